@@ -1,0 +1,12 @@
+#include "lib.h"
+
+#include <cstdlib>
+
+namespace velmora {
+
+void run()
+{
+    std::exit(0);
+}
+
+}
