@@ -174,7 +174,8 @@ void LogFile::rotate()
     // The file about to be rotated takes one of the kept places.
     delete_oldest_rotated(m_settings.keep_rotated > 0 ? m_settings.keep_rotated - 1 : 0);
 
-    auto const rotated = m_settings.folder / rotated_log_name(m_settings.base_name, to_local_time(m_settings.clock()));
+    auto const now = m_settings.clock ? m_settings.clock() : std::chrono::system_clock::now();
+    auto const rotated = m_settings.folder / rotated_log_name(m_settings.base_name, to_local_time(now));
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(rotated, error))) {
         auto aside = rotated;

@@ -19,7 +19,8 @@ void install_panic_hook();
 
 // Writes "panic in thread '<name>' at <file>:<line>:<column>: <message>" at Error under
 // velmora_lib::logging (with a backtrace on the following lines when VELMORA_BACKTRACE is set and not "0"),
-// flushes the log and aborts. Nothing is written while logging is not initialised.
+// flushes the log and aborts. Nothing is written while logging is not initialised, nor when the failure
+// arose inside the logger itself (its lock is held by this very thread).
 [[noreturn]] void panic(std::string_view message, std::source_location where = std::source_location::current());
 
 }
