@@ -37,8 +37,6 @@ constexpr std::string_view trailing_characters = "trailing characters";
 constexpr std::string_view hex_escape_end = "unexpected end of hex escape";
 constexpr std::string_view recursion_limit = "recursion limit exceeded";
 
-constexpr int depth_limit = 128;
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Whether value * 10 + digit leaves the type, checked before it is computed.

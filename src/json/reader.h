@@ -153,6 +153,7 @@ private:
     std::size_t m_index { 0 };
     // One past the furthest byte looked at; positions are counted up to here.
     std::size_t m_examined { 0 };
+    // serde_json's limit: the 128th array or object opened inside the others is refused.
     int m_remaining_depth { 128 };
     Source m_source { Source::Text };
 };

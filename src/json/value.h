@@ -48,8 +48,9 @@ public:
 
     JsonObject() = default;
 
-    std::size_t size() const { return m_members.size(); }
-    bool empty() const { return m_members.empty(); }
+    // Defined below JsonValue: counting members needs the complete type.
+    std::size_t size() const;
+    bool empty() const;
     JsonValue const* find(std::string_view key) const;
     JsonValue* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -112,5 +113,8 @@ public:
 private:
     std::variant<std::nullptr_t, bool, JsonNumber, std::string, JsonArray, JsonObject> m_data { nullptr };
 };
+
+inline std::size_t JsonObject::size() const { return m_members.size(); }
+inline bool JsonObject::empty() const { return m_members.empty(); }
 
 }
