@@ -137,9 +137,14 @@ JsonResult<Holder> read_holder(JsonReader& reader)
     return holder;
 }
 
+enum class ReadFrom {
+    Text,
+    Value,
+};
+
 // Reads a whole document with `read`, from the text or from its parsed value; "" stands for success.
 template<typename Read>
-std::string outcome(std::string_view text, Read read, bool from_value = false)
+std::string outcome(std::string_view text, Read read, ReadFrom from = ReadFrom::Text)
 {
     auto run = [&](JsonReader& reader) -> std::string {
         auto result = read(reader);
@@ -148,7 +153,7 @@ std::string outcome(std::string_view text, Read read, bool from_value = false)
         auto finished = reader.finish();
         return finished.is_error() ? finished.error().to_string() : "";
     };
-    if (!from_value) {
+    if (from == ReadFrom::Text) {
         JsonReader reader(text);
         return run(reader);
     }
@@ -279,12 +284,12 @@ TEST(JsonReaderTest, IntegerRangesAndNumberKinds)
         { Type::I64, "-9223372036854775808", "" },
     };
     for (auto const& row : rows) {
-        for (bool from_value : { false, true }) {
+        for (auto from : { ReadFrom::Text, ReadFrom::Value }) {
             // A value has to be a whole document; 70000} is only read as text.
-            if (from_value && parse_json(row.input).is_error())
+            if (from == ReadFrom::Value && parse_json(row.input).is_error())
                 continue;
             std::string text_expected(row.expected);
-            auto expected = from_value ? text_expected.substr(0, text_expected.find(" at line ")) : text_expected;
+            auto expected = from == ReadFrom::Value ? text_expected.substr(0, text_expected.find(" at line ")) : text_expected;
             auto result = outcome(row.input, [&](JsonReader& reader) -> JsonResult<void> {
                 switch (row.type) {
                 case Type::U16:
@@ -298,8 +303,8 @@ TEST(JsonReaderTest, IntegerRangesAndNumberKinds)
                     break;
                 }
                 return {};
-            }, from_value);
-            EXPECT_EQ(result, expected) << row.input << (from_value ? " (value)" : " (text)");
+            }, from);
+            EXPECT_EQ(result, expected) << row.input << (from == ReadFrom::Value ? " (value)" : " (text)");
         }
     }
 }
@@ -381,7 +386,7 @@ TEST(JsonReaderTest, NestedRecordFromTextAndFromValue)
     for (auto const& row : text_rows)
         EXPECT_EQ(outcome(row.input, read_endpoint), row.expected) << row.input;
     for (auto const& row : value_rows)
-        EXPECT_EQ(outcome(row.input, read_endpoint, true), row.expected) << row.input;
+        EXPECT_EQ(outcome(row.input, read_endpoint, ReadFrom::Value), row.expected) << row.input;
 }
 
 TEST(JsonReaderTest, RecordDefaultsAndPositionalForm)
@@ -434,7 +439,7 @@ TEST(JsonReaderTest, EnumerationForms)
     for (auto const& row : text_rows)
         EXPECT_EQ(outcome(row.input, read_environment), row.expected) << row.input;
     for (auto const& row : value_rows)
-        EXPECT_EQ(outcome(row.input, read_environment, true), row.expected) << row.input;
+        EXPECT_EQ(outcome(row.input, read_environment, ReadFrom::Value), row.expected) << row.input;
 }
 
 TEST(JsonReaderTest, TaggedRecords)
@@ -466,7 +471,7 @@ TEST(JsonReaderTest, TaggedRecords)
     for (auto const& row : text_rows)
         EXPECT_EQ(outcome(row.input, read_holder), row.expected) << row.input;
     for (auto const& row : value_rows)
-        EXPECT_EQ(outcome(row.input, read_holder, true), row.expected) << row.input;
+        EXPECT_EQ(outcome(row.input, read_holder, ReadFrom::Value), row.expected) << row.input;
 
     JsonReader reader(R"({"source":{"port":8080,"kind":"manual","uri":"ignored","host":"h\u0041"},"note":"n"})");
     auto holder = read_holder(reader);

@@ -261,7 +261,7 @@ JsonResult<void> JsonReader::parse_ident(std::string_view rest)
 // Numbers: the digits decide the path as in serde_json; the value of a float is then read from the
 // digits with correct rounding (serde_json's default path rounds some long numbers wrongly and refuses
 // a few valid ones, such as 18446744073709551616.5 and the largest double).
-JsonResult<JsonNumber> JsonReader::parse_integer(bool positive)
+JsonResult<JsonNumber> JsonReader::parse_integer(Sign sign)
 {
     std::size_t start = m_index;
     int c = next();
@@ -270,7 +270,7 @@ JsonResult<JsonNumber> JsonReader::parse_integer(bool positive)
     if (c == '0') {
         if (is_digit(peek()))
             return error(invalid_number);
-        return parse_number_tail(positive, 0, start);
+        return parse_number_tail(sign, 0, start);
     }
     if (!is_digit(c))
         return error(invalid_number);
@@ -278,10 +278,10 @@ JsonResult<JsonNumber> JsonReader::parse_integer(bool positive)
     while (true) {
         int p = peek();
         if (!is_digit(p))
-            return parse_number_tail(positive, significand, start);
+            return parse_number_tail(sign, significand, start);
         auto digit = static_cast<std::uint64_t>(p - '0');
         if (grows_past(significand, digit)) {
-            double value = TRY(parse_long_integer(positive, start));
+            double value = TRY(parse_long_integer(sign, start));
             return JsonNumber::from_double(value);
         }
         eat();
@@ -289,14 +289,14 @@ JsonResult<JsonNumber> JsonReader::parse_integer(bool positive)
     }
 }
 
-JsonResult<JsonNumber> JsonReader::parse_number_tail(bool positive, std::uint64_t significand, std::size_t start)
+JsonResult<JsonNumber> JsonReader::parse_number_tail(Sign sign, std::uint64_t significand, std::size_t start)
 {
     int c = peek();
     if (c == '.')
-        return JsonNumber::from_double(TRY(parse_decimal(positive, start)));
+        return JsonNumber::from_double(TRY(parse_decimal(sign, start)));
     if (c == 'e' || c == 'E')
-        return JsonNumber::from_double(TRY(parse_exponent(positive, start)));
-    if (positive)
+        return JsonNumber::from_double(TRY(parse_exponent(sign, start)));
+    if (sign == Sign::Positive)
         return JsonNumber::from_unsigned(significand);
     // -0 and negatives beyond i64 become floats, as in serde_json.
     auto negated = static_cast<std::int64_t>(std::uint64_t { 0 } - significand);
@@ -305,7 +305,7 @@ JsonResult<JsonNumber> JsonReader::parse_number_tail(bool positive, std::uint64_
     return JsonNumber::from_signed(negated);
 }
 
-JsonResult<double> JsonReader::parse_long_integer(bool positive, std::size_t start)
+JsonResult<double> JsonReader::parse_long_integer(Sign sign, std::size_t start)
 {
     while (true) {
         int c = peek();
@@ -314,14 +314,14 @@ JsonResult<double> JsonReader::parse_long_integer(bool positive, std::size_t sta
             continue;
         }
         if (c == '.')
-            return parse_decimal(positive, start);
+            return parse_decimal(sign, start);
         if (c == 'e' || c == 'E')
-            return parse_exponent(positive, start);
-        return float_from_text(positive, start);
+            return parse_exponent(sign, start);
+        return float_from_text(sign, start);
     }
 }
 
-JsonResult<double> JsonReader::parse_decimal(bool positive, std::size_t start)
+JsonResult<double> JsonReader::parse_decimal(Sign sign, std::size_t start)
 {
     eat();
     std::size_t digits = 0;
@@ -333,18 +333,18 @@ JsonResult<double> JsonReader::parse_decimal(bool positive, std::size_t start)
         return error(peek() >= 0 ? invalid_number : eof_in_value);
     int c = peek();
     if (c == 'e' || c == 'E')
-        return parse_exponent(positive, start);
-    return float_from_text(positive, start);
+        return parse_exponent(sign, start);
+    return float_from_text(sign, start);
 }
 
-JsonResult<double> JsonReader::parse_exponent(bool positive, std::size_t start)
+JsonResult<double> JsonReader::parse_exponent(Sign sign, std::size_t start)
 {
     std::size_t exponent_at = m_index;
     eat();
-    bool positive_exponent = true;
-    int sign = peek();
-    if (sign == '+' || sign == '-') {
-        positive_exponent = sign == '+';
+    auto exponent_sign = Sign::Positive;
+    int sign_character = peek();
+    if (sign_character == '+' || sign_character == '-') {
+        exponent_sign = sign_character == '+' ? Sign::Positive : Sign::Negative;
         eat();
     }
     int c = next();
@@ -359,18 +359,18 @@ JsonResult<double> JsonReader::parse_exponent(bool positive, std::size_t start)
         if (grows_past<std::int32_t>(exponent, digit)) {
             std::string_view mantissa(m_text.data() + start, exponent_at - start);
             bool zero = mantissa.find_first_of("123456789") == std::string_view::npos;
-            if (!zero && positive_exponent)
+            if (!zero && exponent_sign == Sign::Positive)
                 return error(number_out_of_range);
             while (is_digit(peek()))
                 eat();
-            return positive ? 0.0 : -0.0;
+            return sign == Sign::Positive ? 0.0 : -0.0;
         }
         exponent = exponent * 10 + digit;
     }
-    return float_from_text(positive, start);
+    return float_from_text(sign, start);
 }
 
-JsonResult<double> JsonReader::float_from_text(bool positive, std::size_t start)
+JsonResult<double> JsonReader::float_from_text(Sign sign, std::size_t start)
 {
     std::string_view text(m_text.data() + start, m_index - start);
     double value = 0;
@@ -383,7 +383,7 @@ JsonResult<double> JsonReader::float_from_text(bool positive, std::size_t start)
     } else if (status != std::errc()) {
         return error(invalid_number);
     }
-    return positive ? value : -value;
+    return sign == Sign::Positive ? value : -value;
 }
 
 JsonResult<std::string> JsonReader::parse_string()
@@ -785,7 +785,7 @@ JsonResult<JsonValue> JsonReader::parse_value()
         return JsonValue(false);
     case '-':
         eat();
-        return JsonValue(TRY(parse_integer(false)));
+        return JsonValue(TRY(parse_integer(Sign::Negative)));
     case '"':
         eat();
         return JsonValue(TRY(parse_string()));
@@ -815,7 +815,7 @@ JsonResult<JsonValue> JsonReader::parse_value()
     default:
         if (!is_digit(c))
             return error(expected_value);
-        return JsonValue(TRY(parse_integer(true)));
+        return JsonValue(TRY(parse_integer(Sign::Positive)));
     }
 }
 
@@ -902,7 +902,7 @@ JsonResult<std::uint64_t> JsonReader::read_integer(std::uint64_t maximum, std::s
         return peek_invalid_type(expected);
     if (c == '-')
         eat();
-    auto number = TRY(parse_integer(c != '-'));
+    auto number = TRY(parse_integer(c == '-' ? Sign::Negative : Sign::Positive));
     switch (number.kind()) {
     case JsonNumber::Kind::PositiveInteger:
         if (*number.as_unsigned() <= maximum)
@@ -940,7 +940,7 @@ JsonResult<std::int64_t> JsonReader::read_i64()
         return peek_invalid_type("i64");
     if (c == '-')
         eat();
-    auto number = TRY(parse_integer(c != '-'));
+    auto number = TRY(parse_integer(c == '-' ? Sign::Negative : Sign::Positive));
     if (auto value = number.as_signed())
         return *value;
     if (number.kind() == JsonNumber::Kind::PositiveInteger)
@@ -957,7 +957,7 @@ JsonResult<double> JsonReader::read_f64()
         return peek_invalid_type("f64");
     if (c == '-')
         eat();
-    return TRY(parse_integer(c != '-')).as_double();
+    return TRY(parse_integer(c == '-' ? Sign::Negative : Sign::Positive)).as_double();
 }
 
 JsonResult<std::size_t> JsonReader::read_variant_name(std::span<std::string_view const> variants)

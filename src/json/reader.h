@@ -103,6 +103,11 @@ private:
         Content,
     };
 
+    enum class Sign {
+        Positive,
+        Negative,
+    };
+
     JsonReader(std::string text, Source source);
 
     int peek();
@@ -114,12 +119,12 @@ private:
 
     int skip_white_space();
     JsonResult<void> parse_ident(std::string_view rest);
-    JsonResult<JsonNumber> parse_integer(bool positive);
-    JsonResult<JsonNumber> parse_number_tail(bool positive, std::uint64_t significand, std::size_t start);
-    JsonResult<double> parse_long_integer(bool positive, std::size_t start);
-    JsonResult<double> parse_decimal(bool positive, std::size_t start);
-    JsonResult<double> parse_exponent(bool positive, std::size_t start);
-    JsonResult<double> float_from_text(bool positive, std::size_t start);
+    JsonResult<JsonNumber> parse_integer(Sign sign);
+    JsonResult<JsonNumber> parse_number_tail(Sign sign, std::uint64_t significand, std::size_t start);
+    JsonResult<double> parse_long_integer(Sign sign, std::size_t start);
+    JsonResult<double> parse_decimal(Sign sign, std::size_t start);
+    JsonResult<double> parse_exponent(Sign sign, std::size_t start);
+    JsonResult<double> float_from_text(Sign sign, std::size_t start);
     JsonResult<std::string> parse_string();
     JsonResult<void> parse_escape(std::string& out);
     JsonResult<std::uint16_t> parse_hex_escape();
