@@ -1,5 +1,7 @@
 #include "platform/asset_table.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +13,6 @@
 namespace velmora {
 namespace {
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream input(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>() };
-}
 
 TEST(AssetTable, EmbedsEveryFileOfTheBuildOutputUnchanged)
 {
@@ -29,7 +26,7 @@ TEST(AssetTable, EmbedsEveryFileOfTheBuildOutputUnchanged)
         auto const key = "/" + std::filesystem::relative(entry.path(), dist).generic_string();
         auto const bytes = table.get(key);
         ASSERT_TRUE(bytes.has_value()) << key;
-        EXPECT_EQ(*bytes, read_file(entry.path())) << key;
+        EXPECT_EQ(*bytes, test_support::read_file(entry.path())) << key;
     }
     EXPECT_EQ(table.list().size(), files);
     EXPECT_NE(table.find("/index.html"), nullptr);

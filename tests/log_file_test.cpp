@@ -1,5 +1,7 @@
 #include "log_file.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,31 +18,11 @@
 #include <fmt/format.h>
 
 using namespace velmora;
+using namespace velmora::test_support;
 using namespace std::chrono_literals;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-log-file-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
-
-    std::filesystem::path const& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Mid-June, far from any daylight-saving change, so one second of clock is one second of name.
 constexpr auto clock_start = std::chrono::sys_days { std::chrono::year { 2026 } / 6 / 15 } + 12h;
@@ -61,29 +43,12 @@ LogFileSettings settings_in(std::filesystem::path const& folder, std::uint64_t m
     return LogFileSettings { .folder = folder, .base_name = "velmora", .max_size = max_size, .keep_rotated = 5, .clock = fake_clock(clock_step) };
 }
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return content.str();
-}
 
 void write_file(std::filesystem::path const& path, std::string const& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::vector<std::string> lines_of(std::string const& content)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (auto end = content.find('\n'); end != std::string::npos; end = content.find('\n', start)) {
-        lines.push_back(content.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::set<std::string> names_in(std::filesystem::path const& folder)
 {

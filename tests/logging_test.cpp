@@ -1,5 +1,7 @@
 #include "logging.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test_support;
 using namespace std::chrono_literals;
 
 namespace {
@@ -40,50 +43,9 @@ struct fmt::formatter<CountsFormatting> : fmt::formatter<std::string_view> {
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-logging-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
 
-    std::filesystem::path const& path() const { return m_path; }
 
-private:
-    std::filesystem::path m_path;
-};
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return content.str();
-}
-
-std::vector<std::string> lines_of(std::string const& content)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(content);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The part of a written line after its 30-character time stamp.
-std::string without_time_stamp(std::string const& line)
-{
-    return line.size() > 30 ? line.substr(30) : line;
-}
 
 // Must stay the first test of this file: nothing else may have initialised the logger yet.
 TEST(Logger, DropsRecordsBeforeItIsInitialised)

@@ -2,6 +2,8 @@
 
 #include "logging.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,31 +24,12 @@
 #include <pthread.h>
 
 using namespace velmora;
+using namespace velmora::test_support;
 
 namespace {
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return content.str();
-}
 
-std::vector<std::string> lines_of(std::string const& content)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(content);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
-// The part of a written line after its 30-character time stamp.
-std::string without_time_stamp(std::string const& line)
-{
-    return line.size() > 30 ? line.substr(30) : line;
-}
 
 std::string name_in_thread(void (*body)())
 {
