@@ -1,5 +1,7 @@
 #include "folders.h"
 
+#include "encoding/utf8.h"
+
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -23,50 +25,7 @@ std::optional<std::filesystem::path> folder_from_environment(char const* name)
 // The display form of a path: bytes that are not UTF-8 become U+FFFD, one for each maximal bad sequence.
 std::string display_text(std::filesystem::path const& path)
 {
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    auto const& bytes = path.native();
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t index = 0;
-    while (index < bytes.size()) {
-        auto const lead = static_cast<unsigned char>(bytes[index]);
-        if (lead < 0x80) {
-            text += static_cast<char>(lead);
-            ++index;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : low; // no overlong forms
-            high = lead == 0xED ? 0x9F : high; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : low;
-            high = lead == 0xF4 ? 0x8F : high; // nothing above U+10FFFF
-        } else {
-            text += replacement;
-            ++index;
-            continue;
-        }
-        std::size_t taken = 1;
-        for (; taken < length && index + taken < bytes.size(); ++taken) {
-            auto const next = static_cast<unsigned char>(bytes[index + taken]);
-            bool const fits = taken == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-            if (!fits)
-                break;
-        }
-        if (taken == length)
-            text.append(bytes, index, length);
-        else
-            text += replacement;
-        index += taken;
-    }
-    return text;
+    return to_valid_utf8(path.native());
 }
 
 // The XDG base folder named by `variable`, else `fallback` below the home folder.

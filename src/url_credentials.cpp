@@ -1,57 +1,13 @@
 #include "url_credentials.h"
 
+#include "encoding/utf8.h"
+
 #include <cstddef>
 #include <optional>
 
 namespace velmora {
 
 namespace {
-
-struct DecodedCharacter {
-    char32_t code_point;
-    std::size_t length;
-};
-
-// Decodes the UTF-8 sequence at `index`; nothing for a byte that does not start a valid sequence.
-// Hand-written because we only need to classify a few code points, not convert text.
-std::optional<DecodedCharacter> decode_utf8_at(std::string_view text, std::size_t index)
-{
-    auto byte_at = [&](std::size_t offset) { return static_cast<unsigned char>(text[index + offset]); };
-    unsigned char const lead = byte_at(0);
-    if (lead < 0x80)
-        return DecodedCharacter { lead, 1 };
-
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - index < length)
-        return std::nullopt;
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        unsigned char const continuation = byte_at(offset);
-        if ((continuation & 0xC0) != 0x80)
-            return std::nullopt;
-        code_point = (code_point << 6) | (continuation & 0x3F);
-    }
-    bool const is_surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    if (code_point < minimum || code_point > 0x10FFFF || is_surrogate)
-        return std::nullopt;
-    return DecodedCharacter { code_point, length };
-}
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t code_point)
@@ -97,17 +53,15 @@ std::optional<std::size_t> find_user_info_end(std::string_view rest)
     std::optional<std::size_t> last_at;
     std::size_t index = 0;
     while (index < rest.size()) {
-        auto const decoded = decode_utf8_at(rest, index);
-        // A byte that is not UTF-8 is not white space either: it stays part of the token.
-        if (!decoded) {
-            ++index;
-            continue;
+        auto const step = decode_utf8_at(rest, index);
+        // Bytes that are not UTF-8 are not white space either: they stay part of the token.
+        if (step.valid) {
+            if (step.code_point == U'?' || ends_url_token(step.code_point))
+                break;
+            if (step.code_point == U'@')
+                last_at = index;
         }
-        if (decoded->code_point == U'?' || ends_url_token(decoded->code_point))
-            break;
-        if (decoded->code_point == U'@')
-            last_at = index;
-        index += decoded->length;
+        index += step.length;
     }
     return last_at;
 }

@@ -104,12 +104,25 @@ TEST(JsonWriterTest, StringEscapes)
         { "\b\f\n\r\t", R"("\b\f\n\r\t")" },
         { std::string_view("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\"" },
         { "\xc3\xa9\xf0\x9f\x98\x80", "\"\xc3\xa9\xf0\x9f\x98\x80\"" },
+        // Bytes that are not UTF-8 would make the document unreadable: each bad sequence becomes U+FFFD.
+        { "a\xff\xe2\x82", "\"a\xef\xbf\xbd\xef\xbf\xbd\"" },
+        { "\xed\xa0\x80z", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\"" },
     };
     for (auto const& row : rows)
         EXPECT_EQ(write_json(JsonValue(row.text)), row.expected) << row.text;
     std::string key_and_value;
     append_json_string(key_and_value, "k\x1b");
     EXPECT_EQ(key_and_value, "\"k\\u001b\"");
+}
+
+TEST(JsonWriterTest, WhatItWritesReadsBackEvenFromBytesThatAreNotUtf8)
+{
+    JsonObject object;
+    object.set("key\xc0", JsonValue(std::string_view("value\xf0\x9f")));
+    auto const written = write_json(JsonValue(object));
+    auto const read = parse_json(written);
+    ASSERT_FALSE(read.is_error()) << read.error().to_string();
+    EXPECT_EQ(write_json(read.value()), written);
 }
 
 TEST(JsonWriterTest, RoundTrips)

@@ -1,5 +1,7 @@
 #include "json/error.h"
 
+#include "encoding/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -137,29 +139,6 @@ bool shown_escaped(char32_t code_point)
     return false;
 }
 
-// Decodes one UTF-8 sequence at `index`; an invalid one yields U+FFFD and a length of one byte.
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t index)
-{
-    auto byte_at = [&](std::size_t offset) { return static_cast<unsigned char>(text[index + offset]); };
-    unsigned char lead = byte_at(0);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || index + length > text.size())
-        return { 0xFFFD, 1 };
-    if (length == 1)
-        return { lead, 1 };
-    char32_t code_point = lead & (0x7F >> length);
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        unsigned char next = byte_at(offset);
-        if ((next & 0xC0) != 0x80)
-            return { 0xFFFD, 1 };
-        code_point = (code_point << 6) | (next & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> smallest { 0, 0, 0x80, 0x800, 0x10000 };
-    if (code_point < smallest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
-        return { 0xFFFD, 1 };
-    return { code_point, length };
-}
-
 }
 
 std::string describe_float(double value)
@@ -174,7 +153,7 @@ std::string describe_string(std::string_view value)
 {
     std::string result = "string \"";
     for (std::size_t index = 0; index < value.size();) {
-        auto [code_point, length] = decode_utf8(value, index);
+        auto const [code_point, length, valid] = decode_utf8_at(value, index);
         switch (code_point) {
         case 0:
             result += "\\0";
@@ -197,7 +176,7 @@ std::string describe_string(std::string_view value)
         default:
             if (shown_escaped(code_point))
                 result += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code_point));
-            else if (length == 1 && code_point == 0xFFFD)
+            else if (!valid)
                 result += "\xEF\xBF\xBD";
             else
                 result += value.substr(index, length);

@@ -1,5 +1,7 @@
 #include "json/reader.h"
 
+#include "encoding/utf8.h"
+
 #include "json/writer.h"
 #include "result.h"
 
@@ -56,51 +58,6 @@ int hex_value(int c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void append_utf8(std::string& out, char32_t code_point)
-{
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        auto byte_at = [&](std::size_t offset) { return static_cast<unsigned char>(text[index + offset]); };
-        unsigned char lead = byte_at(0);
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        }
-        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || index + length > text.size())
-            return false;
-        for (std::size_t offset = 1; offset < length; ++offset) {
-            if ((byte_at(offset) & 0xC0) != 0x80)
-                return false;
-        }
-        unsigned char second = byte_at(1);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-            return false;
-        index += length;
-    }
-    return true;
 }
 
 // Whether a decimal text that from_chars found out of range is too large (rather than too small).

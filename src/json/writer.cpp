@@ -1,5 +1,7 @@
 #include "json/writer.h"
 
+#include "encoding/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -163,8 +165,20 @@ void append_json_string(std::string& out, std::string_view text)
 {
     static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        char const c = text[index];
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // Our strings are bytes: a sequence that is not UTF-8 would make the document unreadable,
+            // so it is written as U+FFFD.
+            auto const step = decode_utf8_at(text, index);
+            if (step.valid)
+                out.append(text.substr(index, step.length));
+            else
+                append_utf8(out, replacement_character);
+            index += step.length - 1;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
