@@ -1,6 +1,11 @@
 #include "json/value.h"
 
+#include "json/reader.h"
+#include "json/writer.h"
+
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 namespace velmora {
 namespace {
@@ -44,6 +49,43 @@ TEST(JsonValueTest, ObjectKeepsInsertionOrder)
     EXPECT_EQ(object.size(), 3u);
     EXPECT_EQ(*object.find("a"), JsonValue("replaced"));
     EXPECT_FALSE(object.contains("b"));
+}
+
+
+// Large objects switch to an index; order, replacement and removal must behave as for small ones.
+TEST(JsonValueTest, LargeObjectsKeepOrderAcrossTheIndex)
+{
+    JsonObject object;
+    for (int key = 0; key < 5000; ++key)
+        object.set(fmt::format("k{}", key), JsonValue(key));
+    object.set("k10", JsonValue("replaced"));
+    object.erase("k0");
+    object.set("k0", JsonValue("appended"));
+    ASSERT_EQ(object.size(), 5000u);
+    EXPECT_EQ(object.begin()->first, "k1");
+    EXPECT_EQ((object.end() - 1)->first, "k0");
+    EXPECT_EQ(*object.find("k10"), JsonValue("replaced"));
+    EXPECT_EQ(*object.find("k4999"), JsonValue(4999));
+    EXPECT_FALSE(object.contains("k5000"));
+    for (int key = 1; key < 4990; ++key)
+        object.erase(fmt::format("k{}", key));
+    ASSERT_EQ(object.size(), 11u);
+    EXPECT_EQ(object.begin()->first, "k4990");
+    EXPECT_EQ(*object.find("k0"), JsonValue("appended"));
+}
+
+TEST(JsonValueTest, ParsedLargeObjectKeepsTheFirstPlaceAndLastValueOfARepeatedKey)
+{
+    std::string text = "{";
+    for (int key = 0; key < 40000; ++key)
+        text += fmt::format("\"k{}\":{},", key, key);
+    text += "\"k7\":\"last\"}";
+    auto const parsed = parse_json(text);
+    ASSERT_FALSE(parsed.is_error()) << parsed.error().to_string();
+    auto const& object = parsed.value().as_object();
+    EXPECT_EQ(object.size(), 40000u);
+    EXPECT_EQ((object.begin() + 7)->first, "k7");
+    EXPECT_EQ(*object.find("k7"), JsonValue("last"));
 }
 
 }

@@ -75,10 +75,35 @@ bool JsonNumber::operator==(JsonNumber const& other) const
     return m_float == other.m_float;
 }
 
+std::optional<std::size_t> JsonObject::position_of(std::string_view key) const
+{
+    if (!m_index.empty()) {
+        auto it = m_index.find(std::string(key));
+        if (it == m_index.end())
+            return std::nullopt;
+        return it->second;
+    }
+    for (std::size_t position = 0; position < m_members.size(); ++position) {
+        if (m_members[position].first == key)
+            return position;
+    }
+    return std::nullopt;
+}
+
+void JsonObject::rebuild_index()
+{
+    m_index.clear();
+    if (m_members.size() < indexed_from)
+        return;
+    m_index.reserve(m_members.size());
+    for (std::size_t position = 0; position < m_members.size(); ++position)
+        m_index.emplace(m_members[position].first, position);
+}
+
 JsonValue const* JsonObject::find(std::string_view key) const
 {
-    auto it = std::find_if(m_members.begin(), m_members.end(), [&](Member const& member) { return member.first == key; });
-    return it == m_members.end() ? nullptr : &it->second;
+    auto const position = position_of(key);
+    return position ? &m_members[*position].second : nullptr;
 }
 
 JsonValue* JsonObject::find(std::string_view key)
@@ -88,22 +113,28 @@ JsonValue* JsonObject::find(std::string_view key)
 
 void JsonObject::set(std::string key, JsonValue value)
 {
-    if (auto* existing = find(key)) {
-        *existing = std::move(value);
+    if (auto const position = position_of(key)) {
+        m_members[*position].second = std::move(value);
         return;
     }
     m_members.emplace_back(std::move(key), std::move(value));
+    if (!m_index.empty())
+        m_index.emplace(m_members.back().first, m_members.size() - 1);
+    else if (m_members.size() == indexed_from)
+        rebuild_index();
 }
 
 void JsonObject::erase(std::string_view key)
 {
-    std::erase_if(m_members, [&](Member const& member) { return member.first == key; });
+    auto const position = position_of(key);
+    if (!position)
+        return;
+    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(*position));
+    rebuild_index();
 }
 
 std::vector<JsonObject::Member>::const_iterator JsonObject::begin() const { return m_members.begin(); }
 std::vector<JsonObject::Member>::const_iterator JsonObject::end() const { return m_members.end(); }
-std::vector<JsonObject::Member>::iterator JsonObject::begin() { return m_members.begin(); }
-std::vector<JsonObject::Member>::iterator JsonObject::end() { return m_members.end(); }
 
 bool JsonObject::operator==(JsonObject const& other) const { return m_members == other.m_members; }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -41,7 +42,8 @@ class JsonValue;
 
 using JsonArray = std::vector<JsonValue>;
 
-// Members in insertion order. Lookup is linear: our objects are small records.
+// Members in insertion order. Small objects are searched linearly; large ones (a broker's answer or an
+// imported file can hold tens of thousands of keys) keep a hash index so that building them stays linear.
 class JsonObject {
 public:
     using Member = std::pair<std::string, JsonValue>;
@@ -58,15 +60,21 @@ public:
     void set(std::string key, JsonValue value);
     void erase(std::string_view key);
 
+    // Keys are read-only through iteration: the index depends on them.
     std::vector<Member>::const_iterator begin() const;
     std::vector<Member>::const_iterator end() const;
-    std::vector<Member>::iterator begin();
-    std::vector<Member>::iterator end();
 
     bool operator==(JsonObject const&) const;
 
 private:
+    static constexpr std::size_t indexed_from = 16;
+
+    std::optional<std::size_t> position_of(std::string_view key) const;
+    void rebuild_index();
+
     std::vector<Member> m_members;
+    // Key to position, kept only once the object has `indexed_from` members.
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 class JsonValue {
