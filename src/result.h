@@ -4,17 +4,21 @@
 #include "error.h"
 
 #include <cassert>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace velmora {
 
-template<typename T>
+// `E` is the error type: `AppError` for commands; the JSON reader uses its own `JsonError`.
+template<typename T, typename E = AppError>
 class [[nodiscard]] Result {
 public:
+    using ValueType = T;
+
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) { }
-    Result(AppError error) : m_data(std::in_place_index<1>, std::move(error)) { }
+    Result(E error) : m_data(std::in_place_index<1>, std::move(error)) { }
 
     bool is_error() const { return m_data.index() == 1; }
     explicit operator bool() const { return !is_error(); }
@@ -24,30 +28,31 @@ public:
     T&& value() && { assert(!is_error()); return std::get<0>(std::move(m_data)); }
     T release_value() { return std::move(value()); }
 
-    AppError const& error() const { assert(is_error()); return std::get<1>(m_data); }
-    AppError release_error() { return std::move(std::get<1>(m_data)); }
+    E const& error() const { assert(is_error()); return std::get<1>(m_data); }
+    E release_error() { return std::move(std::get<1>(m_data)); }
 
 private:
-    std::variant<T, AppError> m_data;
+    std::variant<T, E> m_data;
 };
 
-template<>
-class [[nodiscard]] Result<void> {
+template<typename E>
+class [[nodiscard]] Result<void, E> {
 public:
-    Result() = default;
-    Result(AppError error) : m_error(std::move(error)), m_failed(true) { }
+    using ValueType = void;
 
-    bool is_error() const { return m_failed; }
-    explicit operator bool() const { return !m_failed; }
-    void value() const { assert(!m_failed); }
+    Result() = default;
+    Result(E error) : m_error(std::move(error)) { }
+
+    bool is_error() const { return m_error.has_value(); }
+    explicit operator bool() const { return !is_error(); }
+    void value() const { assert(!is_error()); }
     void release_value() { }
 
-    AppError const& error() const { assert(m_failed); return m_error; }
-    AppError release_error() { return std::move(m_error); }
+    E const& error() const { assert(is_error()); return *m_error; }
+    E release_error() { return std::move(*m_error); }
 
 private:
-    AppError m_error { AppError::io(std::string()) };
-    bool m_failed { false };
+    std::optional<E> m_error;
 };
 
 }

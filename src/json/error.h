@@ -1,6 +1,8 @@
 #pragma once
 // The JSON reader's error (serde_json's wording, with an optional line and column) and the result type that carries it.
 
+#include "result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,44 +60,8 @@ std::string describe_string(std::string_view value);
 // One of: "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string describe_variants(std::span<std::string_view const> names);
 
-// A value or a JsonError; has the shape TRY expects.
+// A value or a JsonError, passed up with TRY like any other result.
 template<typename T>
-class [[nodiscard]] JsonResult {
-public:
-    using ValueType = T;
-
-    JsonResult(T value) : m_data(std::in_place_index<0>, std::move(value)) { }
-    JsonResult(JsonError error) : m_data(std::in_place_index<1>, std::move(error)) { }
-
-    bool is_error() const { return m_data.index() == 1; }
-    explicit operator bool() const { return !is_error(); }
-
-    T& value() & { return std::get<0>(m_data); }
-    T const& value() const& { return std::get<0>(m_data); }
-    T release_value() { return std::move(std::get<0>(m_data)); }
-
-    JsonError const& error() const { return std::get<1>(m_data); }
-    JsonError release_error() { return std::move(std::get<1>(m_data)); }
-
-private:
-    std::variant<T, JsonError> m_data;
-};
-
-template<>
-class [[nodiscard]] JsonResult<void> {
-public:
-    JsonResult() = default;
-    JsonResult(JsonError error) : m_error(std::move(error)) { }
-
-    bool is_error() const { return m_error.has_value(); }
-    explicit operator bool() const { return !is_error(); }
-    void release_value() { }
-
-    JsonError const& error() const { return *m_error; }
-    JsonError release_error() { return std::move(*m_error); }
-
-private:
-    std::optional<JsonError> m_error;
-};
+using JsonResult = Result<T, JsonError>;
 
 }
