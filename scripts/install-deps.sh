@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config git
   libfmt-dev libbrotli-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
+  libasio-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver fonts-dejavu-core xdotool
 )
 
 missing=()

@@ -18,7 +18,7 @@ int layer_of(std::string const& path)
         return 3;
     if (path.starts_with("commands") || path.starts_with("dispatch"))
         return 4;
-    if (path.starts_with("lib.") || path == "main.cpp")
+    if (path.starts_with("lib.") || path.starts_with("setup.") || path == "main.cpp")
         return 5;
     static char const* const foundation[] = { "json/", "result.", "error.", "failure_report.", "logging.", "log_file.", "panic.", "folders.", "url_credentials.", "endpoint_description.", "encoding/" };
     for (auto const* prefix : foundation) {

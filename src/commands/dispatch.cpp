@@ -1,0 +1,10 @@
+#include "commands/dispatch.h"
+
+namespace velmora {
+
+bool dispatch_command(AppHandle&, StateRegistry const&, Invocation&)
+{
+    return false;
+}
+
+}
