@@ -1,10 +1,168 @@
 #include "commands/dispatch.h"
 
+#include "commands/arguments.h"
+#include "commands/file_commands.h"
+#include "commands/log_dir_command.h"
+#include "commands/sidebar_layout_commands.h"
+#include "commands/window_commands.h"
+#include "failure_report.h"
+#include "platform/async_runtime.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
 namespace velmora {
 
-bool dispatch_command(AppHandle&, StateRegistry const&, Invocation&)
+namespace {
+
+// One call on its way through a command: what the body may use, and the means to answer.
+struct CommandCall {
+    AppHandle& app;
+    StateRegistry registry;
+    Invocation invocation;
+
+    ArgumentReader arguments() const { return ArgumentReader(invocation.command, invocation.arguments); }
+};
+
+enum class RunOn {
+    // Answered on the calling (main) thread; only for commands that copy what is already in memory.
+    Inline,
+    // Moved into a task of the async runtime, which answers when the command ends.
+    Task,
+};
+
+struct CommandEntry {
+    std::string_view name;
+    RunOn run_on;
+    void (*run)(CommandCall&);
+};
+
+// Reads the arguments with `read`, which stops at the first one that fails; that failure rejects the call
+// with the shell's text, unlogged, and the command's body does not run.
+template<typename Read>
+auto read_arguments(CommandCall& call, Read read) -> std::optional<typename decltype(read(call.arguments()))::ValueType>
 {
-    return false;
+    auto arguments = read(call.arguments());
+    if (arguments.is_error()) {
+        call.invocation.responder->reject(JsonValue(arguments.release_error().message));
+        return std::nullopt;
+    }
+    return arguments.release_value();
+}
+
+void answer(CommandCall& call, Result<JsonValue> result)
+{
+    if (result.is_error())
+        return call.invocation.responder->reject(error_for_ui(result.release_error()));
+    call.invocation.responder->resolve(result.release_value());
+}
+
+void answer(CommandCall& call, Result<std::string> result)
+{
+    if (result.is_error())
+        return call.invocation.responder->reject(error_for_ui(result.release_error()));
+    call.invocation.responder->resolve(JsonValue(result.release_value()));
+}
+
+void answer(CommandCall& call, Result<void> result)
+{
+    if (result.is_error())
+        return call.invocation.responder->reject(error_for_ui(result.release_error()));
+    call.invocation.responder->resolve(JsonValue());
+}
+
+void run_read_text_file(CommandCall& call)
+{
+    auto path = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("path"); });
+    if (path)
+        answer(call, read_text_file(*path));
+}
+
+void run_write_text_file(CommandCall& call)
+{
+    struct Arguments {
+        std::string path;
+        std::string contents;
+    };
+    auto arguments = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<Arguments> {
+        auto path = TRY(reader.text("path"));
+        auto contents = TRY(reader.text("contents"));
+        return Arguments { std::move(path), std::move(contents) };
+    });
+    if (arguments)
+        answer(call, write_text_file(arguments->path, arguments->contents));
+}
+
+void run_get_sidebar_layout(CommandCall& call)
+{
+    answer(call, get_sidebar_layout(*call.registry.store));
+}
+
+void run_save_sidebar_layout(CommandCall& call)
+{
+    auto layout = read_arguments(call, [](ArgumentReader const& reader) { return reader.value("layout"); });
+    if (layout)
+        answer(call, save_sidebar_layout(*call.registry.store, *layout));
+}
+
+void run_open_log_dir(CommandCall& call)
+{
+    answer(call, open_log_dir(call.app));
+}
+
+void run_remember_window_size(CommandCall& call)
+{
+    struct Arguments {
+        double width;
+        double height;
+    };
+    auto size = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<Arguments> {
+        auto width = TRY(reader.f64("width"));
+        auto height = TRY(reader.f64("height"));
+        return Arguments { width, height };
+    });
+    if (size)
+        answer(call, remember_window_size(size->width, size->height));
+}
+
+// The command set, in registration order. Each body reads its shared state first, then its arguments in the
+// order of its keys. Names match byte for byte: no case folding, no trimming.
+// The profile commands, list_connection_profiles and get_connection_profile (both inline), come first.
+constexpr CommandEntry command_table[] = {
+    { "read_text_file", RunOn::Task, run_read_text_file },
+    { "write_text_file", RunOn::Task, run_write_text_file },
+    { "get_sidebar_layout", RunOn::Task, run_get_sidebar_layout },
+    { "save_sidebar_layout", RunOn::Task, run_save_sidebar_layout },
+    { "open_log_dir", RunOn::Task, run_open_log_dir },
+    { "remember_window_size", RunOn::Task, run_remember_window_size },
+};
+
+CommandEntry const* find_command(std::string_view name)
+{
+    for (auto const& entry : command_table) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+}
+
+bool dispatch_command(AppHandle& app, StateRegistry const& registry, Invocation& invocation)
+{
+    auto const* entry = find_command(invocation.command);
+    if (entry == nullptr)
+        return false;
+    CommandCall call { app, registry, std::move(invocation) };
+    if (entry->run_on == RunOn::Inline) {
+        entry->run(call);
+        return true;
+    }
+    // Nobody waits for the task or stops it: it answers the page itself when the command ends.
+    app.runtime().spawn([call = std::move(call), run = entry->run]() mutable { run(call); });
+    return true;
 }
 
 }

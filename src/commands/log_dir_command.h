@@ -1,0 +1,12 @@
+#pragma once
+// The command that opens the folder of the log files for the user.
+
+#include "platform/app_handle.h"
+#include "result.h"
+
+namespace velmora {
+
+// Creates the log folder when needed and hands it to the shell's opener. Failures are Io errors and are logged.
+Result<void> open_log_dir(AppHandle& app);
+
+}
