@@ -1,0 +1,168 @@
+#include "setup.h"
+
+#include "platform/headless_app.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace velmora;
+using namespace velmora::test_support;
+
+namespace {
+
+#if defined(__OPTIMIZE__)
+constexpr char const* build_kind = "release";
+#else
+constexpr char const* build_kind = "debug";
+#endif
+
+class SetupTest : public ::testing::Test {
+protected:
+    std::filesystem::path data() const { return m_data.path() / "com.tarnweld.velmora"; }
+    std::filesystem::path logs() const { return m_state.path() / "com.tarnweld.velmora" / "logs"; }
+
+    std::string startup_line() const
+    {
+        return fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in {}", build_kind, logs().string());
+    }
+
+    void write_data_file(char const* name, std::string const& bytes)
+    {
+        std::filesystem::create_directories(data());
+        std::ofstream(data() / name, std::ios::binary) << bytes;
+    }
+
+    std::vector<std::string> data_entries() const
+    {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(data()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    LogCapture m_log;
+    TempFolder m_data;
+    TempFolder m_state;
+    ScopedEnvironment m_data_home { "XDG_DATA_HOME", m_data.path().string() };
+    ScopedEnvironment m_state_home { "XDG_STATE_HOME", m_state.path().string() };
+};
+
+TEST_F(SetupTest, FirstStartCreatesOnlyTheDataFolderAndRegistersBothRecords)
+{
+    HeadlessApp app(1);
+    auto registry = setup_app(app);
+    ASSERT_FALSE(registry.is_error()) << registry.error().display();
+    ASSERT_TRUE(registry.value().state);
+    ASSERT_TRUE(registry.value().store);
+    auto const& known_hosts = registry.value().state->known_hosts;
+    ASSERT_TRUE(known_hosts);
+    EXPECT_EQ(known_hosts->path, data() / "ssh_known_hosts.json");
+    EXPECT_TRUE(known_hosts->map.empty());
+    EXPECT_EQ(registry.value().store->path, data() / "sidebar_layout.json");
+
+    EXPECT_TRUE(std::filesystem::is_directory(data()));
+    EXPECT_TRUE(data_entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(logs()));
+    EXPECT_EQ(m_log.lines(), std::vector<std::string> { startup_line() });
+}
+
+TEST_F(SetupTest, LoadsKnownHostsAndStartsEmptyOnAnythingButAnObjectOfStrings)
+{
+    struct Row {
+        std::string file;
+        StringMap expected;
+    };
+    Row const rows[] = {
+        { R"({"broker:22":"SHA256:abc"})", { { "broker:22", "SHA256:abc" } } },
+        { " \n{\"a:22\":\"x\",\"b:2222\":\"y\"}\n", { { "a:22", "x" }, { "b:2222", "y" } } },
+        { "{}", {} },
+        { "[]", {} },
+        { R"({"broker:22":5})", {} },
+        { R"({"broker:22":"SHA256:abc")", {} },
+        { R"({"broker:22":"SHA256:abc"} {})", {} },
+        { "", {} },
+    };
+    for (auto const& row : rows) {
+        LogCapture log;
+        write_data_file("ssh_known_hosts.json", row.file);
+        HeadlessApp app(1);
+        auto registry = setup_app(app);
+        ASSERT_FALSE(registry.is_error()) << row.file;
+        EXPECT_EQ(registry.value().state->known_hosts->map, row.expected) << row.file;
+        EXPECT_EQ(read_file(data() / "ssh_known_hosts.json"), row.file);
+        EXPECT_EQ(log.lines(), std::vector<std::string> { startup_line() }) << row.file;
+    }
+}
+
+TEST_F(SetupTest, UnreadableFilesAndFoldersEndStartUp)
+{
+    struct Row {
+        std::function<void()> prepare;
+        std::string failure;
+    };
+    Row const rows[] = {
+        { [&] { std::filesystem::create_directories(data() / "ssh_known_hosts.json"); }, "io error: Is a directory" },
+        { [&] { write_data_file("ssh_known_hosts.json", "{\"h:22\":\"\xff\"}"); }, "io error: stream did not contain valid UTF-8" },
+        { [&] { std::ofstream(data()) << "a file where the data folder belongs"; }, "io error: Not a directory" },
+    };
+    for (auto const& row : rows) {
+        std::filesystem::remove_all(data());
+        row.prepare();
+        LogCapture log;
+        HeadlessApp app(1);
+        auto registry = setup_app(app);
+        ASSERT_TRUE(registry.is_error()) << row.failure;
+        EXPECT_EQ(registry.error().display(), row.failure);
+        EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), "ERROR [app] startup failed: " + row.failure }));
+    }
+}
+
+TEST_F(SetupTest, WithoutAnyDataFolderStartUpFailsWithUnknownPath)
+{
+    ScopedEnvironment no_data_home("XDG_DATA_HOME", std::nullopt);
+    ScopedEnvironment no_home("HOME", std::nullopt);
+    HeadlessApp app(1);
+    auto registry = setup_app(app);
+    ASSERT_TRUE(registry.is_error());
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "ERROR [app] startup failed: unknown path" }));
+}
+
+TEST_F(SetupTest, NamesAnUnknownLogFolderAndGoesOn)
+{
+    ScopedEnvironment no_state_home("XDG_STATE_HOME", std::nullopt);
+    ScopedEnvironment no_home("HOME", std::nullopt);
+    HeadlessApp app(1);
+    ASSERT_FALSE(setup_app(app).is_error());
+    EXPECT_EQ(m_log.lines(),
+        std::vector<std::string> { fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in unknown (unknown path)", build_kind) });
+}
+
+TEST_F(SetupTest, RestoresTheWindowAndKeepsItsPlace)
+{
+    write_data_file("window-size.json", R"({"width":1400,"height":900})");
+    auto window = std::make_shared<FakeWindow>();
+    FakeApp app(window, 1);
+    ASSERT_FALSE(setup_app(app).is_error());
+    EXPECT_EQ(window->sizes, (std::vector<std::pair<double, double>> { { 1400, 900 } }));
+    ASSERT_TRUE(window->event_handler);
+
+    window->event_handler(WindowEvent::Resized);
+    EXPECT_TRUE(eventually([&] { return app.saves.load() == 1; }));
+    EXPECT_EQ(m_log.lines(), std::vector<std::string> { startup_line() });
+}
+
+TEST_F(SetupTest, AnUnusableWindowSizeIsOneWarnLineAfterTheStartUpLine)
+{
+    write_data_file("window-size.json", R"({"width":800,"height":700})");
+    auto window = std::make_shared<FakeWindow>();
+    FakeApp app(window, 1);
+    ASSERT_FALSE(setup_app(app).is_error());
+    EXPECT_TRUE(window->sizes.empty());
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "WARN  [window_size] ignoring an unusable window-size.json" }));
+}
+
+}
