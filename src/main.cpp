@@ -1,7 +1,7 @@
 // The executable's entry point: everything happens in `run`.
 #include "lib.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    velmora::run();
+    velmora::run(argc, argv);
 }
