@@ -1,0 +1,220 @@
+// Runs the real velmora-invoke binary as a child process with folders of its own.
+#include "json/reader.h"
+#include "json/writer.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::test_support;
+
+namespace {
+
+struct Outcome {
+    int exit_code { -1 };
+    std::string output;
+    std::string errors;
+};
+
+class VelmoraInvokeTest : public ::testing::Test {
+protected:
+    std::filesystem::path data() const { return m_data.path() / "com.tarnweld.velmora"; }
+    std::filesystem::path logs() const { return m_state.path() / "com.tarnweld.velmora" / "logs"; }
+
+    // Feeds `input` whole, closes standard input and collects both outputs until the process ends.
+    Outcome run(std::string const& input)
+    {
+        int in[2], out[2], err[2];
+        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        std::string const data_home = "XDG_DATA_HOME=" + m_data.path().string();
+        std::string const state_home = "XDG_STATE_HOME=" + m_state.path().string();
+        char const* const environment[] = { data_home.c_str(), state_home.c_str(), "HOME=/nonexistent", nullptr };
+        pid_t const child = ::fork();
+        if (child == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            char const* const arguments[] = { VELMORA_INVOKE_PATH, nullptr };
+            ::execve(VELMORA_INVOKE_PATH, const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        for (std::size_t written = 0; written < input.size();) {
+            auto const count = ::write(in[1], input.data() + written, input.size() - written);
+            if (count <= 0)
+                break;
+            written += static_cast<std::size_t>(count);
+        }
+        ::close(in[1]);
+
+        Outcome outcome;
+        pollfd streams[] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
+        std::string* targets[] = { &outcome.output, &outcome.errors };
+        int open_streams = 2;
+        while (open_streams > 0) {
+            if (::poll(streams, 2, 60000) <= 0)
+                break;
+            for (int i = 0; i < 2; ++i) {
+                if (streams[i].fd < 0 || streams[i].revents == 0)
+                    continue;
+                char buffer[4096];
+                auto const count = ::read(streams[i].fd, buffer, sizeof buffer);
+                if (count > 0) {
+                    targets[i]->append(buffer, static_cast<std::size_t>(count));
+                    continue;
+                }
+                ::close(streams[i].fd);
+                streams[i].fd = -1;
+                --open_streams;
+            }
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+
+    // Each output line parsed, keyed by the compact JSON of its id; out-of-order completion is fine.
+    static std::map<std::string, JsonValue> by_id(std::string const& output)
+    {
+        std::map<std::string, JsonValue> lines;
+        for (auto const& line : lines_of(output)) {
+            auto parsed = parse_json(line);
+            EXPECT_FALSE(parsed.is_error()) << line;
+            if (parsed.is_error() || !parsed.value().is_object())
+                continue;
+            auto const* id = parsed.value().as_object().find("id");
+            EXPECT_NE(id, nullptr) << line;
+            if (id)
+                lines.emplace(write_json(*id), parsed.release_value());
+        }
+        return lines;
+    }
+
+    static std::string answer(std::map<std::string, JsonValue> const& lines, std::string const& id)
+    {
+        auto found = lines.find(id);
+        return found == lines.end() ? "(no line)" : write_json(found->second);
+    }
+
+    TempFolder m_data;
+    TempFolder m_state;
+};
+
+TEST_F(VelmoraInvokeTest, AnswersEveryCallByItsIdAndKeepsFilesAcrossRuns)
+{
+    auto const note = (m_data.path() / "note.txt").string();
+    std::string const first_run = R"({"id":1,"command":"save_sidebar_layout","args":{"layout":{"open":["q1","q2"]}}})" "\n"
+                                  R"({"id":"size","command":"remember_window_size","args":{"width":1400,"height":900.5}})" "\n"
+                                  R"({"id":[3],"command":"write_text_file","args":{"path":")" + note + R"(","contents":"héllo"}})" "\n"
+                                  R"({"id":4,"command":"get_sidebar_layout"})" "\n";
+    auto first = run(first_run);
+    EXPECT_EQ(first.exit_code, 0) << first.errors;
+    EXPECT_EQ(first.errors, "");
+    auto lines = by_id(first.output);
+    EXPECT_EQ(lines.size(), 4u) << first.output;
+    EXPECT_EQ(answer(lines, "1"), R"({"id":1,"ok":null})");
+    EXPECT_EQ(answer(lines, "\"size\""), R"({"id":"size","ok":null})");
+    EXPECT_EQ(answer(lines, "[3]"), R"({"id":[3],"ok":null})");
+    // Started together with the save, the read may see the document or not yet.
+    auto const early_read = answer(lines, "4");
+    EXPECT_TRUE(early_read == R"({"id":4,"ok":null})" || early_read == R"({"id":4,"ok":{"open":["q1","q2"]}})") << early_read;
+    EXPECT_EQ(read_file(data() / "window-size.json"), R"({"width":1400.0,"height":900.5})");
+
+    std::string const second_run = R"({"id":5,"command":"get_sidebar_layout","args":{}})" "\n"
+                                   R"({"id":6,"command":"read_text_file","args":{"path":")" + note + R"("}})" "\n";
+    auto second = run(second_run);
+    EXPECT_EQ(second.exit_code, 0) << second.errors;
+    lines = by_id(second.output);
+    EXPECT_EQ(answer(lines, "5"), R"({"id":5,"ok":{"open":["q1","q2"]}})");
+    EXPECT_EQ(answer(lines, "6"), R"({"id":6,"ok":"héllo"})");
+}
+
+TEST_F(VelmoraInvokeTest, RejectsUnknownCommandsAndUnreadableArguments)
+{
+    std::string const input = R"({"id":1,"command":"Get_sidebar_layout"})" "\n"
+                              R"({"id":2,"command":"get_sidebar_layout "})" "\n"
+                              R"({"id":3,"command":"read_text_file","args":{}})" "\n"
+                              R"({"id":4,"command":"remember_window_size","args":{"width":"1400","height":900}})" "\n"
+                              R"({"id":5,"command":"remember_window_size","args":{"width":899.5,"height":700}})" "\n"
+                              R"({"id":6,"command":"read_text_file","args":{"path":"/nonexistent/file"}})" "\n";
+    auto outcome = run(input);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    auto lines = by_id(outcome.output);
+    EXPECT_EQ(lines.size(), 6u) << outcome.output;
+    EXPECT_EQ(answer(lines, "1"), R"({"id":1,"error":"command Get_sidebar_layout not found"})");
+    EXPECT_EQ(answer(lines, "2"), R"({"id":2,"error":"command get_sidebar_layout  not found"})");
+    EXPECT_EQ(answer(lines, "3"), R"({"id":3,"error":"command read_text_file missing required key path"})");
+    EXPECT_EQ(answer(lines, "4"),
+        R"({"id":4,"error":"invalid args `width` for command `remember_window_size`: invalid type: string \"1400\", expected f64"})");
+    EXPECT_EQ(answer(lines, "5"), R"({"id":5,"error":"invalid input: window size 899.5x700"})");
+    EXPECT_EQ(answer(lines, "6"), R"({"id":6,"error":"io error: No such file or directory"})");
+
+    // The log is the application's own, in the state folder; only the failed command body wrote a line.
+    std::vector<std::string> logged;
+    for (auto const& line : lines_of(read_file(logs() / "velmora.log")))
+        logged.push_back(without_time_stamp(line));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("INFO  [logging] Velmora 0.1.0 starting on linux"), std::string::npos) << logged[0];
+    EXPECT_EQ(logged[1], " ERROR [logging] read_text_file failed: io error: No such file or directory");
+}
+
+TEST_F(VelmoraInvokeTest, AnswersBadLinesWithAnErrorAndGoesOn)
+{
+    std::string const input = "not json\n"
+                              "[1,2]\n"
+                              "{\"id\":1}\n"
+                              "{\"id\":2,\"command\":5}\n"
+                              "{\"id\":3,\"command\":\"get_sidebar_layout\",\"args\":[]}\n"
+                              "\n"
+                              "{\"id\":4,\"command\":\"get_sidebar_layout\"}\n";
+    auto outcome = run(input);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    auto const lines = lines_of(outcome.output);
+    ASSERT_EQ(lines.size(), 6u) << outcome.output;
+    int null_id_errors = 0;
+    for (auto const& line : lines) {
+        auto parsed = parse_json(line);
+        ASSERT_FALSE(parsed.is_error()) << line;
+        auto const& object = parsed.value().as_object();
+        if (object.find("id")->is_null()) {
+            ++null_id_errors;
+            EXPECT_TRUE(object.find("error")->is_string()) << line;
+            EXPECT_TRUE(object.find("error")->as_string().starts_with("invalid request line: ")) << line;
+        } else {
+            EXPECT_EQ(line, R"({"id":4,"ok":null})");
+        }
+    }
+    EXPECT_EQ(null_id_errors, 5);
+}
+
+TEST_F(VelmoraInvokeTest, EndsWithItsInput)
+{
+    auto outcome = run("");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_TRUE(std::filesystem::is_directory(data()));
+}
+
+TEST_F(VelmoraInvokeTest, AFailedStartUpEndsWithExitCodeOne)
+{
+    std::filesystem::create_directories(data() / "ssh_known_hosts.json");
+    auto outcome = run(R"({"id":1,"command":"get_sidebar_layout"})" "\n");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, "velmora-invoke: startup failed: io error: Is a directory\n");
+}
+
+}
