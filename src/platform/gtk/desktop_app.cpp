@@ -70,7 +70,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         if (uri && is_app_page_uri(uri)) {
             webkit_policy_decision_use(decision);
         } else {
-            log_warn(shell_log_target, "refused a navigation to {}", uri ? uri : "");
+            log_debug(shell_log_target, "refused a navigation to {}", uri ? uri : "");
             webkit_policy_decision_ignore(decision);
         }
         return TRUE;
