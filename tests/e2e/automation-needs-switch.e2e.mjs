@@ -12,6 +12,7 @@ export default {
     // WebDriver and a session.
     const app = await t.launch({ inspector: true });
     const windowId = await t.waitVisible(app);
+    await t.waitForInspector(app);
 
     const driver = await t.driver({ target: app.inspector });
     let outcome;

@@ -178,19 +178,26 @@ export class ScenarioContext {
   async attach(app, { timeoutMs = 60_000 } = {}) {
     if (!app.inspector)
       throw new Error('the app was not started with automation');
-    // The driver gives up for good on a target that is not listening yet, so wait for it first.
-    const port = Number(app.inspector.split(':')[1]);
-    await this.waitFor(`the app's automation server on ${app.inspector}`, async () => {
-      if (!app.running())
-        throw new Error(`the app ended: ${JSON.stringify(app.exit)}`);
-      return isListening(port);
-    }, { timeoutMs });
+    await this.waitForInspector(app, { timeoutMs });
     const driver = await this.driver({ target: app.inspector });
     const session = await this.within(timeoutMs, 'WebDriver session on the app', driver.newSession({ timeoutMs }));
     this.defer(() => session.delete().catch(() => {}));
     await session.setTimeouts({ script: 30_000 });
     this.note(`WebDriver session ${session.id}`);
     return session;
+  }
+
+  /**
+   * Waits until the app's remote-inspector server takes connections: the driver gives up for good
+   * on a target that is not listening yet.
+   */
+  async waitForInspector(app, { timeoutMs = 60_000 } = {}) {
+    const port = Number(app.inspector.split(':')[1]);
+    await this.waitFor(`the app's remote-inspector server on ${app.inspector}`, async () => {
+      if (!app.running())
+        throw new Error(`the app ended: ${JSON.stringify(app.exit)}`);
+      return isListening(port);
+    }, { timeoutMs });
   }
 
   /**
