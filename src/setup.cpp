@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "encoding/utf8.h"
 #include "folders.h"
 #include "logging.h"
 #include "panic.h"
@@ -58,7 +59,9 @@ Result<StateRegistry> build_state(AppHandle& app, std::filesystem::path const& d
         start_show_window_fallback(std::move(window));
     keep_window_place(app);
 
-    // Connection profiles: load_connection_store(data_folder) and its "{} saved connections in {}" line go here.
+    auto connection_store = TRY(load_connection_store(data_folder));
+    log_info(log_target::state, "{} saved connections in {}", connection_store->list_profiles().size(),
+        to_valid_utf8(data_folder.native()));
 
     auto known_hosts = TRY(KnownHosts::load(data_folder));
 
@@ -66,6 +69,7 @@ Result<StateRegistry> build_state(AppHandle& app, std::filesystem::path const& d
 
     StateRegistry registry;
     registry.state = std::make_shared<AppState>();
+    registry.state->connection_store = std::move(connection_store);
     registry.state->known_hosts = std::move(known_hosts);
 
     TRY(create_data_folder(data_folder));

@@ -1,6 +1,7 @@
 #pragma once
 // The shared state that setup_app builds once and every command receives: AppState and SidebarLayoutStore.
 
+#include "connection_store.h"
 #include "json/reader.h"
 #include "result.h"
 
@@ -25,7 +26,7 @@ struct KnownHosts {
 
 // Built once by setup_app and never replaced; each field changes only its own contents, under its own lock.
 struct AppState {
-    // Connection profiles: the ConnectionStore loaded by setup_app goes here.
+    std::unique_ptr<ConnectionStore> connection_store;
 
     std::shared_ptr<KnownHosts> known_hosts;
 

@@ -1,6 +1,8 @@
 #include "commands/dispatch.h"
 
+#include "connection_store.h"
 #include "json/reader.h"
+#include "models/connection_profile.h"
 #include "json/writer.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -46,14 +48,25 @@ protected:
     LogCapture m_log;
     TempFolder m_files;
     FakeApp m_app { nullptr, 1 };
-    StateRegistry m_registry { std::make_shared<AppState>(), std::make_shared<SidebarLayoutStore>(SidebarLayoutStore { m_files.path() / "sidebar_layout.json" }) };
+    StateRegistry m_registry { make_state(m_files.path()), std::make_shared<SidebarLayoutStore>(SidebarLayoutStore { m_files.path() / "sidebar_layout.json" }) };
+
+private:
+    static std::shared_ptr<AppState> make_state(std::filesystem::path const& data_folder)
+    {
+        auto state = std::make_shared<AppState>();
+        auto store = load_connection_store(data_folder);
+        EXPECT_FALSE(store.is_error());
+        if (!store.is_error())
+            state->connection_store = store.release_value();
+        return state;
+    }
 };
 
 TEST_F(DispatchTest, MatchesNamesByteForByte)
 {
     char const* const unknown[] = {
         "Read_text_file", "READ_TEXT_FILE", "read_text_file ", " read_text_file", "read_text_file\n", "read_text_fil", "",
-        "mgmt", "list_connection_profiles", "save_connection_profile",
+        "mgmt", "List_connection_profiles", "list_connection_profiles ", "save_connection_profile",
     };
     for (auto const* name : unknown) {
         auto call = dispatch(name, R"({"path":"/nonexistent"})");
@@ -123,6 +136,45 @@ TEST_F(DispatchTest, AnswersResultsAsJsonAndFailuresWithTheirDisplayText)
 TEST_F(DispatchTest, IgnoresArgumentsACommandDoesNotTake)
 {
     EXPECT_EQ(answer_of(dispatch("get_sidebar_layout", R"({"layout":[1],"x":true})")), "resolved: null");
+}
+
+TEST_F(DispatchTest, ProfileCommandsAnswerInlineFromTheStore)
+{
+    // Inline commands answer before dispatch returns, on the calling thread.
+    auto empty = dispatch("list_connection_profiles");
+    EXPECT_EQ(empty.responder->answer_count(), 1u);
+    EXPECT_EQ(answer_of(empty), "resolved: []");
+
+    auto const golden = read_file(VELMORA_SOURCE_DIR "/tests/fixtures/profiles/connections.json");
+    auto stored = parse_json(golden).release_value();
+    for (auto const& element : stored.as_array()) {
+        auto reader = JsonReader::from_value(element);
+        ASSERT_FALSE(m_registry.state->connection_store->upsert_profile(read_connection_profile(reader).release_value()).is_error());
+    }
+    auto const& first = stored.as_array().front();
+    auto const id = first.as_object().find("id")->as_string();
+
+    auto list = dispatch("list_connection_profiles", R"({"ignored":1})");
+    EXPECT_EQ(list.responder->answer_count(), 1u);
+    auto summaries = parse_json(answer_of(list).substr(std::string_view("resolved: ").size())).release_value();
+    ASSERT_EQ(summaries.as_array().size(), stored.as_array().size());
+    EXPECT_EQ(summaries.as_array().front().as_object().find("id")->as_string(), id);
+
+    auto got = dispatch("get_connection_profile", R"({"id":")" + id + R"("})");
+    EXPECT_EQ(got.responder->answer_count(), 1u);
+    EXPECT_EQ(answer_of(got), "resolved: " + write_json(first));
+
+    EXPECT_TRUE(m_log.lines().empty());
+    EXPECT_EQ(answer_of(dispatch("get_connection_profile", "{}")), "rejected: " + json_string("command get_connection_profile missing required key id"));
+    EXPECT_EQ(answer_of(dispatch("get_connection_profile", R"({"id":5})")),
+        "rejected: " + json_string("invalid args `id` for command `get_connection_profile`: invalid type: integer `5`, expected a string"));
+    EXPECT_TRUE(m_log.lines().empty());
+
+    // Ids match byte for byte.
+    auto const upper = std::string(id.begin(), id.end()) + "X";
+    EXPECT_EQ(answer_of(dispatch("get_connection_profile", R"({"id":")" + upper + R"("})")),
+        "rejected: " + json_string("not found: connection profile " + upper));
+    EXPECT_EQ(m_log.lines(), std::vector<std::string> { "WARN  [logging] get_connection_profile failed: not found: connection profile " + upper });
 }
 
 }

@@ -29,6 +29,14 @@ protected:
         return fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in {}", build_kind, logs().string());
     }
 
+    std::string profiles_line(size_t count = 0) const
+    {
+        return fmt::format("INFO  [state] {} saved connections in {}", count, data().string());
+    }
+
+    // What a start-up that goes well writes: the start-up line, then the profile count.
+    std::vector<std::string> good_start() const { return { startup_line(), profiles_line() }; }
+
     void write_data_file(char const* name, std::string const& bytes)
     {
         std::filesystem::create_directories(data());
@@ -67,7 +75,8 @@ TEST_F(SetupTest, FirstStartCreatesOnlyTheDataFolderAndRegistersBothRecords)
     EXPECT_TRUE(std::filesystem::is_directory(data()));
     EXPECT_TRUE(data_entries().empty());
     EXPECT_FALSE(std::filesystem::exists(logs()));
-    EXPECT_EQ(m_log.lines(), std::vector<std::string> { startup_line() });
+    EXPECT_TRUE(registry.value().state->connection_store->list_profiles().empty());
+    EXPECT_EQ(m_log.lines(), good_start());
 }
 
 TEST_F(SetupTest, LoadsKnownHostsAndStartsEmptyOnAnythingButAnObjectOfStrings)
@@ -94,7 +103,7 @@ TEST_F(SetupTest, LoadsKnownHostsAndStartsEmptyOnAnythingButAnObjectOfStrings)
         ASSERT_FALSE(registry.is_error()) << row.file;
         EXPECT_EQ(registry.value().state->known_hosts->map, row.expected) << row.file;
         EXPECT_EQ(read_file(data() / "ssh_known_hosts.json"), row.file);
-        EXPECT_EQ(log.lines(), std::vector<std::string> { startup_line() }) << row.file;
+        EXPECT_EQ(log.lines(), good_start()) << row.file;
     }
 }
 
@@ -103,11 +112,14 @@ TEST_F(SetupTest, UnreadableFilesAndFoldersEndStartUp)
     struct Row {
         std::function<void()> prepare;
         std::string failure;
+        bool profiles_loaded;
     };
     Row const rows[] = {
-        { [&] { std::filesystem::create_directories(data() / "ssh_known_hosts.json"); }, "io error: Is a directory" },
-        { [&] { write_data_file("ssh_known_hosts.json", "{\"h:22\":\"\xff\"}"); }, "io error: stream did not contain valid UTF-8" },
-        { [&] { std::ofstream(data()) << "a file where the data folder belongs"; }, "io error: Not a directory" },
+        { [&] { std::filesystem::create_directories(data() / "ssh_known_hosts.json"); }, "io error: Is a directory", true },
+        { [&] { write_data_file("ssh_known_hosts.json", "{\"h:22\":\"\xff\"}"); }, "io error: stream did not contain valid UTF-8", true },
+        { [&] { std::ofstream(data()) << "a file where the data folder belongs"; }, "io error: Not a directory", false },
+        { [&] { write_data_file("connections.json", "[{]"); }, "invalid input: connections.json is corrupt: key must be a string at line 1 column 3", false },
+        { [&] { std::filesystem::create_directories(data() / "connections.json"); }, "io error: Is a directory", false },
     };
     for (auto const& row : rows) {
         std::filesystem::remove_all(data());
@@ -117,7 +129,9 @@ TEST_F(SetupTest, UnreadableFilesAndFoldersEndStartUp)
         auto registry = setup_app(app);
         ASSERT_TRUE(registry.is_error()) << row.failure;
         EXPECT_EQ(registry.error().display(), row.failure);
-        EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), "ERROR [app] startup failed: " + row.failure }));
+        auto expected = row.profiles_loaded ? good_start() : std::vector<std::string> { startup_line() };
+        expected.push_back("ERROR [app] startup failed: " + row.failure);
+        EXPECT_EQ(log.lines(), expected);
     }
 }
 
@@ -138,7 +152,7 @@ TEST_F(SetupTest, NamesAnUnknownLogFolderAndGoesOn)
     HeadlessApp app(1);
     ASSERT_FALSE(setup_app(app).is_error());
     EXPECT_EQ(m_log.lines(),
-        std::vector<std::string> { fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in unknown (unknown path)", build_kind) });
+        (std::vector<std::string> { fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in unknown (unknown path)", build_kind), profiles_line() }));
 }
 
 TEST_F(SetupTest, RestoresTheWindowAndKeepsItsPlace)
@@ -152,7 +166,7 @@ TEST_F(SetupTest, RestoresTheWindowAndKeepsItsPlace)
 
     window->event_handler(WindowEvent::Resized);
     EXPECT_TRUE(eventually([&] { return app.saves.load() == 1; }));
-    EXPECT_EQ(m_log.lines(), std::vector<std::string> { startup_line() });
+    EXPECT_EQ(m_log.lines(), good_start());
 }
 
 TEST_F(SetupTest, AnUnusableWindowSizeIsOneWarnLineAfterTheStartUpLine)
@@ -162,7 +176,27 @@ TEST_F(SetupTest, AnUnusableWindowSizeIsOneWarnLineAfterTheStartUpLine)
     FakeApp app(window, 1);
     ASSERT_FALSE(setup_app(app).is_error());
     EXPECT_TRUE(window->sizes.empty());
-    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "WARN  [window_size] ignoring an unusable window-size.json" }));
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "WARN  [window_size] ignoring an unusable window-size.json", profiles_line() }));
+}
+
+TEST_F(SetupTest, LoadsSavedProfilesAndLeavesACorruptFileUntouched)
+{
+    auto const golden = read_file(VELMORA_SOURCE_DIR "/tests/fixtures/profiles/connections.json");
+    write_data_file("connections.json", golden);
+    {
+        LogCapture log;
+        HeadlessApp app(1);
+        auto registry = setup_app(app);
+        ASSERT_FALSE(registry.is_error()) << registry.error().display();
+        auto const count = registry.value().state->connection_store->list_profiles().size();
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), profiles_line(count) }));
+    }
+    auto const corrupt = golden.substr(0, golden.size() / 2);
+    write_data_file("connections.json", corrupt);
+    HeadlessApp app(1);
+    ASSERT_TRUE(setup_app(app).is_error());
+    EXPECT_EQ(read_file(data() / "connections.json"), corrupt);
 }
 
 }

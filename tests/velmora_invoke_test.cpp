@@ -162,13 +162,48 @@ TEST_F(VelmoraInvokeTest, RejectsUnknownCommandsAndUnreadableArguments)
     EXPECT_EQ(answer(lines, "5"), R"({"id":5,"error":"invalid input: window size 899.5x700"})");
     EXPECT_EQ(answer(lines, "6"), R"({"id":6,"error":"io error: No such file or directory"})");
 
-    // The log is the application's own, in the state folder; only the failed command body wrote a line.
+    // The log is the application's own, in the state folder; after the start-up lines only the failed command
+    // body wrote a line.
     std::vector<std::string> logged;
     for (auto const& line : lines_of(read_file(logs() / "velmora.log")))
         logged.push_back(without_time_stamp(line));
-    ASSERT_EQ(logged.size(), 2u);
+    ASSERT_EQ(logged.size(), 3u);
     EXPECT_NE(logged[0].find("INFO  [logging] Velmora 0.1.0 starting on linux"), std::string::npos) << logged[0];
-    EXPECT_EQ(logged[1], " ERROR [logging] read_text_file failed: io error: No such file or directory");
+    EXPECT_EQ(logged[1], " INFO  [state] 0 saved connections in " + data().string());
+    EXPECT_EQ(logged[2], " ERROR [logging] read_text_file failed: io error: No such file or directory");
+}
+
+TEST_F(VelmoraInvokeTest, ListsAndLooksUpSavedProfiles)
+{
+    auto const golden = read_file(VELMORA_SOURCE_DIR "/tests/fixtures/profiles/connections.json");
+    auto const stored = parse_json(golden).release_value();
+    auto const& first = stored.as_array().front().as_object();
+    auto const id = first.find("id")->as_string();
+    std::filesystem::create_directories(data());
+    std::ofstream(data() / "connections.json", std::ios::binary) << golden;
+
+    std::string const input = R"({"id":1,"command":"list_connection_profiles"})" "\n"
+                              R"({"id":2,"command":"get_connection_profile","args":{"id":")" + id + R"("}})" "\n"
+                              R"({"id":3,"command":"get_connection_profile","args":{"id":"missing"}})" "\n";
+    auto outcome = run(input);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.errors;
+    auto lines = by_id(outcome.output);
+
+    auto const& summaries = lines["1"].as_object().find("ok")->as_array();
+    ASSERT_EQ(summaries.size(), stored.as_array().size());
+    auto const& summary = summaries.front().as_object();
+    std::vector<std::string> keys;
+    for (auto const& [key, value] : summary)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string> { "id", "name", "color", "environment", "summary", "readOnly", "typedConfirmation" }));
+    EXPECT_EQ(summary.find("id")->as_string(), id);
+    // The stored address carries no credentials, and neither does its display form.
+    EXPECT_EQ(summary.find("summary")->as_string().find('@'), std::string::npos);
+
+    EXPECT_EQ(write_json(*lines["2"].as_object().find("ok")), write_json(stored.as_array().front()));
+    EXPECT_EQ(answer(lines, "3"), R"({"id":3,"error":"not found: connection profile missing"})");
+    // Saved files are only read: the profile file is untouched.
+    EXPECT_EQ(read_file(data() / "connections.json"), golden);
 }
 
 TEST_F(VelmoraInvokeTest, AnswersBadLinesWithAnErrorAndGoesOn)

@@ -5,7 +5,9 @@
 #include "commands/log_dir_command.h"
 #include "commands/sidebar_layout_commands.h"
 #include "commands/window_commands.h"
+#include "connection_summary.h"
 #include "failure_report.h"
+#include "models/connection_profile.h"
 #include "platform/async_runtime.h"
 
 #include <optional>
@@ -127,10 +129,30 @@ void run_remember_window_size(CommandCall& call)
         answer(call, remember_window_size(size->width, size->height));
 }
 
+void run_list_connection_profiles(CommandCall& call)
+{
+    JsonArray summaries;
+    for (auto const& profile : call.registry.state->connection_store->list_profiles())
+        summaries.push_back(write_connection_summary(summarize_profile(profile)));
+    call.invocation.responder->resolve(JsonValue(std::move(summaries)));
+}
+
+void run_get_connection_profile(CommandCall& call)
+{
+    auto id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("id"); });
+    if (!id)
+        return;
+    auto profile = log_command_failure("get_connection_profile", call.registry.state->connection_store->get_profile(*id));
+    if (profile.is_error())
+        return call.invocation.responder->reject(error_for_ui(profile.release_error()));
+    call.invocation.responder->resolve(write_connection_profile(profile.value()));
+}
+
 // The command set, in registration order. Each body reads its shared state first, then its arguments in the
 // order of its keys. Names match byte for byte: no case folding, no trimming.
-// The profile commands, list_connection_profiles and get_connection_profile (both inline), come first.
 constexpr CommandEntry command_table[] = {
+    { "list_connection_profiles", RunOn::Inline, run_list_connection_profiles },
+    { "get_connection_profile", RunOn::Inline, run_get_connection_profile },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
     { "get_sidebar_layout", RunOn::Task, run_get_sidebar_layout },
