@@ -118,7 +118,13 @@ export class ScenarioContext {
   }
 
   /** Stops everything the scenario started, keeps the log files, and removes the temp folders. */
-  async tearDown() {
+  tearDown() {
+    // A deadline's signal may arrive while the scenario is already tearing down: do it once.
+    this.tearingDown ??= this.#tearDown();
+    return this.tearingDown;
+  }
+
+  async #tearDown() {
     for (const fn of this.cleanups.reverse()) {
       try {
         await fn();
