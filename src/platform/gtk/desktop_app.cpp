@@ -245,22 +245,11 @@ DesktopApp::DesktopApp(std::unique_ptr<Impl> impl)
 
 DesktopApp::~DesktopApp() = default;
 
-Result<std::unique_ptr<DesktopApp>, DesktopAppError> DesktopApp::create(AppContext context, LaunchOptions options)
+namespace {
+
+WebKitWebView* create_web_view(DesktopApp::Impl& impl)
 {
-    // The command line is ours alone: GTK gets none of it.
-    if (!gtk_init_check(nullptr, nullptr))
-        return DesktopAppError { "cannot open the display" };
-
-    auto app = std::unique_ptr<DesktopApp>(new DesktopApp(std::make_unique<Impl>(std::move(context), options)));
-    auto& impl = *app->m_impl;
-    auto const& settings = impl.context.window;
-
-    if (auto folder = data_dir(); !folder.is_error()) {
-        impl.state_file = folder.value() / window_state_file_name;
-        impl.window_states = load_window_states(*impl.state_file);
-    }
-
-    auto* data_manager = create_data_manager(settings);
+    auto* data_manager = create_data_manager(impl.context.window);
     impl.web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
     webkit_web_context_register_uri_scheme(impl.web_context, "app", on_scheme_request, &impl, nullptr);
@@ -277,33 +266,59 @@ Result<std::unique_ptr<DesktopApp>, DesktopAppError> DesktopApp::create(AppConte
     webkit_user_content_manager_add_script(content_manager, script);
     webkit_user_script_unref(script);
 
-    impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
         "web-context", impl.web_context,
         "user-content-manager", content_manager,
         "is-controlled-by-automation", impl.options.automation ? TRUE : FALSE,
         nullptr));
     g_object_unref(content_manager);
-    auto const background = to_gdk(settings.background);
-    webkit_web_view_set_background_color(impl.view, &background);
-    g_signal_connect(impl.view, "decide-policy", G_CALLBACK(on_decide_policy), &impl);
-    g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
+    auto const background = to_gdk(impl.context.window.background);
+    webkit_web_view_set_background_color(view, &background);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &impl);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), &impl);
+    return view;
+}
 
-    impl.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_title(impl.window, settings.title.c_str());
-    gtk_window_set_default_size(impl.window, static_cast<int>(std::lround(settings.width)), static_cast<int>(std::lround(settings.height)));
+GtkWindow* create_window(DesktopApp::Impl& impl, GtkWidget* content)
+{
+    auto const& settings = impl.context.window;
+    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window, settings.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(std::lround(settings.width)), static_cast<int>(std::lround(settings.height)));
     GdkGeometry geometry {};
     geometry.min_width = static_cast<int>(std::lround(settings.min_width));
     geometry.min_height = static_cast<int>(std::lround(settings.min_height));
-    gtk_window_set_geometry_hints(impl.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    gtk_window_set_resizable(impl.window, settings.resizable);
-    gtk_window_set_decorated(impl.window, settings.decorations);
-    gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
-    gtk_widget_show(GTK_WIDGET(impl.view));
-    g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
-    g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
-    g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
-    g_signal_connect(impl.window, "destroy", G_CALLBACK(on_window_destroy), &impl);
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(window, settings.resizable);
+    gtk_window_set_decorated(window, settings.decorations);
+    gtk_container_add(GTK_CONTAINER(window), content);
+    gtk_widget_show(content);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &impl);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &impl);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &impl);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &impl);
+    return window;
+}
 
+}
+
+Result<std::unique_ptr<DesktopApp>, DesktopAppError> DesktopApp::create(AppContext context, LaunchOptions options)
+{
+    // The command line is ours alone: GTK gets none of it.
+    if (!gtk_init_check(nullptr, nullptr))
+        return DesktopAppError { "cannot open the display" };
+
+    auto app = std::unique_ptr<DesktopApp>(new DesktopApp(std::make_unique<Impl>(std::move(context), options)));
+    auto& impl = *app->m_impl;
+    auto const& settings = impl.context.window;
+
+    if (auto folder = data_dir(); !folder.is_error()) {
+        impl.state_file = folder.value() / window_state_file_name;
+        impl.window_states = load_window_states(*impl.state_file);
+    }
+
+    impl.view = create_web_view(impl);
+    impl.window = create_window(impl, GTK_WIDGET(impl.view));
     if (auto found = impl.window_states.find(settings.label); found != impl.window_states.end())
         restore_window_place(impl.window, found->second);
     if (settings.visible_at_creation)
