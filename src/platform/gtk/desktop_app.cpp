@@ -213,27 +213,27 @@ std::optional<WindowSnapshot> DesktopApp::Impl::snapshot_window() const
 
 void DesktopApp::Impl::remember_snapshot()
 {
-    auto snapshot = snapshot_window();
-    if (!snapshot)
-        return;
-    std::lock_guard lock(state_mutex);
-    last_snapshot = snapshot;
+    if (auto snapshot = snapshot_window())
+        record_snapshot(*snapshot);
 }
 
-Result<void> DesktopApp::Impl::write_window_state(std::optional<WindowSnapshot> const& snapshot)
+void DesktopApp::Impl::record_snapshot(WindowSnapshot const& snapshot)
 {
     std::lock_guard lock(state_mutex);
-    if (snapshot)
-        last_snapshot = snapshot;
-    if (!last_snapshot)
-        return {};
-    if (!state_file)
-        return AppError::io("unknown path");
     auto const& label = context.window.label;
     std::optional<WindowPlace> earlier;
     if (auto found = window_states.find(label); found != window_states.end())
         earlier = found->second;
-    window_states.insert_or_assign(label, record_window_place(earlier, *last_snapshot));
+    window_states.insert_or_assign(label, record_window_place(earlier, snapshot));
+}
+
+Result<void> DesktopApp::Impl::write_window_state(std::optional<WindowSnapshot> const& snapshot)
+{
+    if (snapshot)
+        record_snapshot(*snapshot);
+    std::lock_guard lock(state_mutex);
+    if (!state_file)
+        return AppError::io("unknown path");
     return save_window_states(*state_file, window_states);
 }
 

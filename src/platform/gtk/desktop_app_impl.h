@@ -46,11 +46,11 @@ struct DesktopApp::Impl {
     std::function<void(WindowEvent)> window_event_handler;
     GdkRectangle last_configure { 0, 0, 0, 0 };
 
-    // The persistence's record; guarded because saves come from runtime threads too.
+    // The persistence's record, updated on every move, resize and state change so that the position
+    // before a maximize is kept; guarded because saves come from runtime threads too.
     std::mutex state_mutex;
     std::optional<std::filesystem::path> state_file;
     WindowStates window_states;
-    std::optional<WindowSnapshot> last_snapshot;
 
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
 
@@ -74,6 +74,8 @@ struct DesktopApp::Impl {
     // Main thread.
     std::optional<WindowSnapshot> snapshot_window() const;
     void remember_snapshot();
+    // Any thread; takes state_mutex.
+    void record_snapshot(WindowSnapshot const& snapshot);
     Result<void> write_window_state(std::optional<WindowSnapshot> const& snapshot);
 };
 
