@@ -47,6 +47,13 @@ AppContext build_context_on_own_thread()
     return std::move(*job.context);
 }
 
+// Only Exit needs anything of the program: the last line of the log. An exit is never prevented.
+void on_run_event(RunEvent event)
+{
+    if (event == RunEvent::Exit)
+        log_info(log_target::app, "Velmora exiting");
+}
+
 }
 
 void run(int argc, char** argv)
@@ -88,8 +95,7 @@ void run(int argc, char** argv)
         return {};
     });
 
-    int const exit_code = app->run();
-    log_info(log_target::app, "Velmora exiting");
+    int const exit_code = app->run(on_run_event);
     flush_log();
     std::exit(exit_code);
 }

@@ -165,6 +165,8 @@ gboolean on_loop_ready(gpointer data)
         if (outcome.is_error())
             panic(fmt::format("Failed to setup app: error encountered during setup hook: {}", outcome.error().display()));
     }
+    if (app.run_event_handler)
+        app.run_event_handler(RunEvent::Ready);
     if (app.view)
         webkit_web_view_load_uri(app.view, start_page_uri);
     return G_SOURCE_REMOVE;
@@ -338,8 +340,9 @@ void DesktopApp::set_setup_hook(SetupHook hook)
     m_impl->setup_hook = std::move(hook);
 }
 
-int DesktopApp::run()
+int DesktopApp::run(RunEventHandler on_run_event)
 {
+    m_impl->run_event_handler = std::move(on_run_event);
     // Setup runs on the loop's first turn and loads the page afterwards, so no page command can
     // arrive before it.
     g_idle_add_full(G_PRIORITY_HIGH, on_loop_ready, m_impl.get(), nullptr);
@@ -347,6 +350,8 @@ int DesktopApp::run()
     m_impl->loop_ended = true;
     // The persistence's save at exit; a failure is dropped, as nothing could report it.
     (void)m_impl->write_window_state(std::nullopt);
+    if (m_impl->run_event_handler)
+        m_impl->run_event_handler(RunEvent::Exit);
     return 0;
 }
 

@@ -17,6 +17,15 @@ namespace velmora {
 // command); an error stops the process.
 using SetupHook = std::function<Result<void>(AppHandle&)>;
 
+// The loop's run events the program sees: Ready once setup has run, Exit once the loop has ended and the
+// window state is saved.
+enum class RunEvent {
+    Ready,
+    Exit,
+};
+
+using RunEventHandler = std::function<void(RunEvent)>;
+
 struct DesktopAppError {
     std::string message;
 };
@@ -33,9 +42,9 @@ public:
     void set_command_handler(CommandHandler handler);
     void set_setup_hook(SetupHook hook);
 
-    // Runs the main loop until the last window has closed, saves the window state and returns the
-    // exit code. Call on the thread that created the app.
-    int run();
+    // Runs the main loop until the last window has closed, saves the window state, hands Exit to the
+    // handler and returns the exit code. Call on the thread that created the app.
+    int run(RunEventHandler on_run_event);
 
     std::shared_ptr<MainWindow> main_window() override;
     void emit(std::string const& event, JsonValue const& payload) override;

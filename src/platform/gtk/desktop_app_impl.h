@@ -37,6 +37,7 @@ struct DesktopApp::Impl {
 
     CommandHandler command_handler;
     SetupHook setup_hook;
+    RunEventHandler run_event_handler;
 
     // Main-thread only. Null once the window has been destroyed.
     GtkWindow* window { nullptr };
