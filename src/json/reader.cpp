@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include "encoding/hex.h"
 #include "encoding/utf8.h"
 
 #include "json/writer.h"
@@ -47,17 +48,6 @@ bool grows_past(T value, T digit)
 {
     constexpr T maximum = std::numeric_limits<T>::max();
     return value >= maximum / 10 && (value > maximum / 10 || digit > maximum % 10);
-}
-
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Whether a decimal text that from_chars found out of range is too large (rather than too small).
@@ -372,10 +362,10 @@ JsonResult<std::uint16_t> JsonReader::parse_hex_escape()
         int c = next();
         if (c < 0)
             return error(eof_in_string);
-        int digit = hex_value(c);
-        if (digit < 0)
+        auto const digit = hex_digit_value(c);
+        if (!digit)
             return error(invalid_escape);
-        value = static_cast<std::uint16_t>((value << 4) + digit);
+        value = static_cast<std::uint16_t>((value << 4) + *digit);
     }
     return value;
 }

@@ -31,6 +31,10 @@ struct JsonField {
     JsonFieldPresence presence { JsonFieldPresence::Required };
 };
 
+constexpr JsonField required_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Required }; }
+constexpr JsonField optional_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Optional }; }
+constexpr JsonField defaulted_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Defaulted }; }
+
 struct JsonTagged;
 
 // Reads one JSON document value by value. Every read either yields the value or the first fault, after

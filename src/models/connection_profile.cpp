@@ -12,10 +12,6 @@ constexpr std::array<std::string_view, 3> auth_kind_names { "password", "oauth2"
 constexpr std::array<std::string_view, 3> ssh_auth_method_names { "password", "private_key", "agent" };
 constexpr std::array<std::string_view, 2> source_kind_names { "uri", "manual" };
 
-constexpr JsonField required_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Required }; }
-constexpr JsonField optional_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Optional }; }
-constexpr JsonField defaulted_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Defaulted }; }
-
 JsonResult<std::optional<std::string>> read_optional_string(JsonReader& reader)
 {
     return reader.read_optional(&JsonReader::read_string);

@@ -5,14 +5,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr JsonField required_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Required }; }
-constexpr JsonField optional_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Optional }; }
-constexpr JsonField defaulted_field(std::string_view name) { return JsonField { name, JsonFieldPresence::Defaulted }; }
-
-}
-
 JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& reader)
 {
     static constexpr std::array fields {

@@ -1,5 +1,6 @@
 #include "platform/bridge_protocol.h"
 
+#include "encoding/hex.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
@@ -8,17 +9,6 @@
 namespace velmora {
 
 namespace {
-
-std::optional<int> hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
 
 std::optional<std::string> percent_decode(std::string_view text)
 {
@@ -31,8 +21,8 @@ std::optional<std::string> percent_decode(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        auto const high = hex_digit(text[i + 1]);
-        auto const low = hex_digit(text[i + 2]);
+        auto const high = hex_digit_value(static_cast<unsigned char>(text[i + 1]));
+        auto const low = hex_digit_value(static_cast<unsigned char>(text[i + 2]));
         if (!high || !low)
             return std::nullopt;
         decoded.push_back(static_cast<char>(*high * 16 + *low));
