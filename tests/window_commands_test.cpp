@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -18,7 +19,7 @@ TEST(ShortestDecimal, WritesTheShortestPlainDigits)
 {
     struct Row {
         double value;
-        char const* text;
+        std::string text;
     };
     Row const rows[] = {
         { 1024, "1024" },
@@ -28,6 +29,15 @@ TEST(ShortestDecimal, WritesTheShortestPlainDigits)
         { 16384.000001, "16384.000001" },
         { 1e20, "100000000000000000000" },
         { 1.5e-7, "0.00000015" },
+        // Large whole numbers keep their shortest digits and are filled up with zeros, not written exactly.
+        { 1e23, "100000000000000000000000" },
+        { 123456789012345678901234567890.0, "123456789012345680000000000000" },
+        { -1e22, "-10000000000000000000000" },
+        { 1e308, "1" + std::string(308, '0') },
+        { 5e-324, "0." + std::string(323, '0') + "5" },
+        { std::numeric_limits<double>::infinity(), "inf" },
+        { -std::numeric_limits<double>::infinity(), "-inf" },
+        { std::numeric_limits<double>::quiet_NaN(), "NaN" },
     };
     for (auto const& row : rows)
         EXPECT_EQ(shortest_decimal(row.value), row.text);
@@ -68,6 +78,7 @@ TEST_F(RememberWindowSizeTest, RefusesUnusableSizesWithoutTouchingTheFileOrTheLo
         { 1024, 599, "invalid input: window size 1024x599" },
         { 16384.5, 900, "invalid input: window size 16384.5x900" },
         { 1400, 1e20, "invalid input: window size 1400x100000000000000000000" },
+        { 1e23, 700, "invalid input: window size 100000000000000000000000x700" },
     };
     for (auto const& row : rows) {
         auto remembered = remember_window_size(row.width, row.height);

@@ -11,7 +11,8 @@ namespace velmora {
 // sends this after every resize and ignores the answer.
 Result<void> remember_window_size(double width, double height);
 
-// The shortest decimal text that reads back as `value`, never with an exponent: "1024", "899.5".
+// The shortest decimal text that reads back as `value`, never with an exponent: "1024", "899.5", and
+// "inf" or "NaN" for the values that have no digits.
 std::string shortest_decimal(double value);
 
 }
