@@ -66,3 +66,27 @@ TEST_F(FileCommandsTest, ReadFailuresAreIoErrorsWithAnErrorLine)
 }
 
 }
+
+namespace {
+
+TEST_F(FileCommandsTest, APathWithANulByteReachesNoFile)
+{
+    auto const cut = path("cut");
+    auto const named = cut + std::string(1, '\0') + "rest.json";
+    auto const text = std::string("io error: file name contained an unexpected NUL byte");
+
+    auto written = write_text_file(named, "{}");
+    ASSERT_TRUE(written.is_error());
+    EXPECT_EQ(written.error().display(), text);
+    EXPECT_FALSE(std::filesystem::exists(cut));
+
+    std::ofstream(cut) << "another file";
+    auto read = read_text_file(named);
+    ASSERT_TRUE(read.is_error());
+    EXPECT_EQ(read.error().display(), text);
+    EXPECT_EQ(read_file(cut), "another file");
+
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { "ERROR [logging] write_text_file failed: " + text, "ERROR [logging] read_text_file failed: " + text }));
+}
+
+}
