@@ -90,8 +90,11 @@ void run(int argc, char** argv)
         }
         return dispatch_command(handle, **registry, invocation);
     });
-    app->set_setup_hook([registry](AppHandle& app_handle) -> Result<void> {
-        *registry = TRY(setup_app(app_handle));
+    app->set_setup_hook([registry](AppHandle& app_handle) -> Result<void, SetupHookError> {
+        auto started = setup_app(app_handle);
+        if (started.is_error())
+            return SetupHookError { started.error().text };
+        *registry = started.release_value();
         return {};
     });
 

@@ -77,23 +77,30 @@ Result<StateRegistry> build_state(AppHandle& app, std::filesystem::path const& d
     return registry;
 }
 
+// The steps from the data folder on; the failure text is the data folder lookup's own ("unknown path"), or the
+// display text of the error of the step that failed.
+Result<StateRegistry, StartupFailure> start_up(AppHandle& app)
+{
+    auto data_folder = data_dir();
+    if (data_folder.is_error())
+        return StartupFailure { data_folder.error().text() };
+    auto registry = build_state(app, data_folder.value());
+    if (registry.is_error())
+        return StartupFailure { registry.error().display() };
+    return registry.release_value();
 }
 
-Result<StateRegistry> setup_app(AppHandle& app)
+}
+
+Result<StateRegistry, StartupFailure> setup_app(AppHandle& app)
 {
     auto const log_folder = log_dir_for_display();
     log_info(log_target::logging, "Velmora {} starting on {} {} ({} build); logs in {}", VELMORA_VERSION, "linux",
         architecture, build_kind, log_folder);
 
-    auto data_folder = data_dir();
-    if (data_folder.is_error()) {
-        // The lookup's own text ("unknown path") is the whole failure text.
-        log_error(log_target::app, "startup failed: {}", data_folder.error().text());
-        return data_folder.release_error();
-    }
-    auto registry = build_state(app, data_folder.value());
+    auto registry = start_up(app);
     if (registry.is_error())
-        log_error(log_target::app, "startup failed: {}", registry.error().display());
+        log_error(log_target::app, "startup failed: {}", registry.error().text);
     return registry;
 }
 

@@ -5,8 +5,15 @@
 #include "result.h"
 #include "state.h"
 
+#include <string>
+
 namespace velmora {
 
-Result<StateRegistry> setup_app(AppHandle& app);
+// Why start-up stopped: the failure text of the step that failed, the same text that "startup failed: {}" logs.
+struct StartupFailure {
+    std::string text;
+};
+
+Result<StateRegistry, StartupFailure> setup_app(AppHandle& app);
 
 }

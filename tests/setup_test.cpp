@@ -63,7 +63,7 @@ TEST_F(SetupTest, FirstStartCreatesOnlyTheDataFolderAndRegistersBothRecords)
 {
     HeadlessApp app(1);
     auto registry = setup_app(app);
-    ASSERT_FALSE(registry.is_error()) << registry.error().display();
+    ASSERT_FALSE(registry.is_error()) << registry.error().text;
     ASSERT_TRUE(registry.value().state);
     ASSERT_TRUE(registry.value().store);
     auto const& known_hosts = registry.value().state->known_hosts;
@@ -128,7 +128,7 @@ TEST_F(SetupTest, UnreadableFilesAndFoldersEndStartUp)
         HeadlessApp app(1);
         auto registry = setup_app(app);
         ASSERT_TRUE(registry.is_error()) << row.failure;
-        EXPECT_EQ(registry.error().display(), row.failure);
+        EXPECT_EQ(registry.error().text, row.failure);
         auto expected = row.profiles_loaded ? good_start() : std::vector<std::string> { startup_line() };
         expected.push_back("ERROR [app] startup failed: " + row.failure);
         EXPECT_EQ(log.lines(), expected);
@@ -142,6 +142,8 @@ TEST_F(SetupTest, WithoutAnyDataFolderStartUpFailsWithUnknownPath)
     HeadlessApp app(1);
     auto registry = setup_app(app);
     ASSERT_TRUE(registry.is_error());
+    // The shell's panic carries this text, so it must be the lookup's own, as logged.
+    EXPECT_EQ(registry.error().text, "unknown path");
     EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "ERROR [app] startup failed: unknown path" }));
 }
 
@@ -187,7 +189,7 @@ TEST_F(SetupTest, LoadsSavedProfilesAndLeavesACorruptFileUntouched)
         LogCapture log;
         HeadlessApp app(1);
         auto registry = setup_app(app);
-        ASSERT_FALSE(registry.is_error()) << registry.error().display();
+        ASSERT_FALSE(registry.is_error()) << registry.error().text;
         auto const count = registry.value().state->connection_store->list_profiles().size();
         EXPECT_GT(count, 0u);
         EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), profiles_line(count) }));

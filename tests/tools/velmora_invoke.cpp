@@ -182,7 +182,7 @@ int main()
 
     auto registry = setup_app(app);
     if (registry.is_error()) {
-        std::fprintf(stderr, "velmora-invoke: startup failed: %s\n", registry.error().display().c_str());
+        std::fprintf(stderr, "velmora-invoke: startup failed: %s\n", registry.error().text.c_str());
         flush_log();
         return 1;
     }

@@ -163,7 +163,7 @@ gboolean on_loop_ready(gpointer data)
     if (app.setup_hook) {
         auto outcome = app.setup_hook(*app.app);
         if (outcome.is_error())
-            panic(fmt::format("Failed to setup app: error encountered during setup hook: {}", outcome.error().display()));
+            panic(fmt::format("Failed to setup app: error encountered during setup hook: {}", outcome.error().text));
     }
     if (app.run_event_handler)
         app.run_event_handler(RunEvent::Ready);

@@ -13,9 +13,14 @@
 
 namespace velmora {
 
+// Why the setup hook failed: its failure text, which the shell's panic message carries unchanged.
+struct SetupHookError {
+    std::string text;
+};
+
 // Runs once on the main thread when the loop is ready, before the page is loaded (so before any page
 // command); an error stops the process.
-using SetupHook = std::function<Result<void>(AppHandle&)>;
+using SetupHook = std::function<Result<void, SetupHookError>(AppHandle&)>;
 
 // The loop's run events the program sees: Ready once setup has run, Exit once the loop has ended and the
 // window state is saved.
