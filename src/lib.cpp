@@ -69,12 +69,14 @@ void run(int argc, char** argv)
     }
 
     auto folder = log_dir();
+    auto context = build_context_on_own_thread();
+
+    // The log opens as the first part of building the application: nothing before this point, not even a
+    // panic of the context thread, reaches the log file.
     if (folder.is_error())
         panic(fmt::format("error while running the application: {}", folder.error().display()));
     if (auto started = init_logging(default_log_settings(folder.value())); started.is_error())
         panic(fmt::format("error while running the application: {}", started.error().display()));
-
-    auto context = build_context_on_own_thread();
     auto created = DesktopApp::create(std::move(context), options.value());
     if (created.is_error())
         panic(fmt::format("error while running the application: {}", created.error().message));
