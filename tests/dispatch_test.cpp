@@ -133,6 +133,34 @@ TEST_F(DispatchTest, AnswersResultsAsJsonAndFailuresWithTheirDisplayText)
     EXPECT_EQ(m_log.lines(), std::vector<std::string> { "ERROR [logging] read_text_file failed: io error: No such file or directory" });
 }
 
+TEST_F(DispatchTest, RememberWindowSizeNeverLogsAndOpenLogDirAlwaysReportsItsFailure)
+{
+    TempFolder state_home;
+    ScopedEnvironment data("XDG_DATA_HOME", m_files.path().string());
+    ScopedEnvironment state("XDG_STATE_HOME", state_home.path().string());
+    auto const logs = state_home.path() / "com.tarnweld.velmora" / "logs";
+
+    EXPECT_EQ(answer_of(dispatch("remember_window_size", R"({"width":899.5,"height":700})")),
+        "rejected: " + json_string("invalid input: window size 899.5x700"));
+    EXPECT_EQ(answer_of(dispatch("remember_window_size", R"({"width":900,"height":600})")), "resolved: null");
+    EXPECT_EQ(read_file(m_files.path() / "com.tarnweld.velmora" / "window-size.json"), R"({"width":900.0,"height":600.0})");
+    {
+        ScopedEnvironment no_data_home("XDG_DATA_HOME", std::nullopt);
+        ScopedEnvironment no_home("HOME", std::nullopt);
+        EXPECT_EQ(answer_of(dispatch("remember_window_size", R"({"width":1400,"height":900})")),
+            "rejected: " + json_string("invalid input: unknown path"));
+    }
+    EXPECT_TRUE(m_log.lines().empty());
+
+    EXPECT_EQ(answer_of(dispatch("open_log_dir")), "resolved: null");
+    EXPECT_EQ(m_app.opened, std::vector<std::string> { logs.string() });
+    EXPECT_TRUE(m_log.lines().empty());
+    m_app.refuse_open = true;
+    auto const failure = fmt::format("io error: couldn't open the logs folder ({}): no opener for folders", logs.string());
+    EXPECT_EQ(answer_of(dispatch("open_log_dir")), "rejected: " + json_string(failure));
+    EXPECT_EQ(m_log.lines(), std::vector<std::string> { "ERROR [logging] open_log_dir failed: " + failure });
+}
+
 TEST_F(DispatchTest, IgnoresArgumentsACommandDoesNotTake)
 {
     EXPECT_EQ(answer_of(dispatch("get_sidebar_layout", R"({"layout":[1],"x":true})")), "resolved: null");

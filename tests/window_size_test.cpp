@@ -185,6 +185,20 @@ TEST_F(PlaceSavingTest, ABurstOfMovesAndResizesSavesOnce)
     EXPECT_TRUE(m_log.lines().empty());
 }
 
+TEST_F(PlaceSavingTest, EachQuietPeriodEndsWithItsOwnSave)
+{
+    on_main_window_event(m_app, m_generation, WindowEvent::Moved);
+    ASSERT_TRUE(eventually([&] { return m_app.saves.load() == 1; }));
+    hold_worker();
+    on_main_window_event(m_app, m_generation, WindowEvent::Resized);
+    on_main_window_event(m_app, m_generation, WindowEvent::Moved);
+    release_worker();
+    wait_for_marker();
+    EXPECT_EQ(m_generation->load(), 3u);
+    EXPECT_EQ(m_app.saves.load(), 2);
+    EXPECT_TRUE(m_log.lines().empty());
+}
+
 TEST_F(PlaceSavingTest, OtherEventsScheduleNothing)
 {
     on_main_window_event(m_app, m_generation, WindowEvent::Other);
@@ -204,21 +218,39 @@ TEST_F(PlaceSavingTest, AFailedSaveIsOneWarnLine)
 
 TEST(ShowWindowFallback, ShowsOnlyAWindowThePageLeftHidden)
 {
-    {
+    std::string const warning = "WARN  [app] the page didn't show the window in time; showing it";
+    struct Row {
+        char const* name;
+        bool visible;
+        bool refuse_visibility;
+        bool refuse_show;
+        int shown;
+        std::vector<std::string> lines;
+    };
+    Row const rows[] = {
+        { "shown by the page", true, false, false, 0, {} },
+        { "left hidden", false, false, false, 1, { warning } },
+        // A window that can't be asked is left alone, silently.
+        { "visibility unknown", false, true, false, 0, {} },
+        // A refused show is not reported beyond the warning.
+        { "show refused", false, false, true, 1, { warning } },
+    };
+    for (auto const& row : rows) {
         LogCapture log;
         auto window = std::make_shared<FakeWindow>();
+        window->visible = row.visible;
+        window->refuse_visibility = row.refuse_visibility;
+        window->refuse_show = row.refuse_show;
         show_window_fallback(window, std::chrono::milliseconds(0));
-        EXPECT_EQ(window->shown.load(), 0);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(window->shown.load(), row.shown) << row.name;
+        EXPECT_EQ(log.lines(), row.lines) << row.name;
     }
-    {
-        LogCapture log;
-        auto window = std::make_shared<FakeWindow>();
-        window->visible = false;
-        show_window_fallback(window, std::chrono::milliseconds(0));
-        EXPECT_EQ(window->shown.load(), 1);
-        EXPECT_EQ(log.lines(), std::vector<std::string> { "WARN  [app] the page didn't show the window in time; showing it" });
-    }
+}
+
+TEST(ShowWindowFallback, WaitsFourSecondsByDefault)
+{
+    EXPECT_EQ(std::chrono::milliseconds(show_window_fallback_delay), std::chrono::milliseconds(4000));
+    EXPECT_EQ(place_save_delay, std::chrono::milliseconds(600));
 }
 
 }

@@ -135,10 +135,17 @@ public:
             return AppError::io("the window is gone");
         return {};
     }
-    Result<bool> is_visible() override { return visible.load(); }
+    Result<bool> is_visible() override
+    {
+        if (refuse_visibility)
+            return AppError::io("the window is gone");
+        return visible.load();
+    }
     Result<void> show() override
     {
         ++shown;
+        if (refuse_show)
+            return AppError::io("the window is gone");
         return {};
     }
     void set_event_handler(std::function<void(WindowEvent)> handler) override
@@ -151,6 +158,8 @@ public:
     std::vector<std::pair<double, double>> sizes;
     bool refuse_size { false };
     std::atomic<bool> visible { true };
+    std::atomic<bool> refuse_visibility { false };
+    std::atomic<bool> refuse_show { false };
     std::atomic<int> shown { 0 };
     std::function<void(WindowEvent)> event_handler;
 };
