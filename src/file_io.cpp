@@ -38,6 +38,15 @@ private:
     int m_fd;
 };
 
+// The system reads a path only up to its first NUL byte, so such a path would reach another file than the
+// one named.
+Result<void> check_no_nul(std::filesystem::path const& path)
+{
+    if (path.native().find('\0') != std::string::npos)
+        return AppError::io("file name contained an unexpected NUL byte");
+    return {};
+}
+
 Result<void> write_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -56,6 +65,7 @@ Result<void> write_all(int fd, std::string_view bytes)
 
 Result<std::string> read_file_bytes(std::filesystem::path const& path)
 {
+    TRY(check_no_nul(path));
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return AppError::io_from_errno(errno);
@@ -84,6 +94,7 @@ Result<std::string> read_file_text(std::filesystem::path const& path)
 
 Result<void> replace_file_atomically(std::filesystem::path const& path, std::string_view bytes)
 {
+    TRY(check_no_nul(path));
     auto temporary = path;
     temporary += ".XXXXXX.tmp";
     std::string name = temporary.string();
@@ -115,6 +126,7 @@ Result<void> replace_file_atomically(std::filesystem::path const& path, std::str
 
 Result<void> write_file_in_place(std::filesystem::path const& path, std::string_view bytes)
 {
+    TRY(check_no_nul(path));
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return AppError::io_from_errno(errno);

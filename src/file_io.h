@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file replacement for the program's own files.
+// Whole-file reads and crash-safe whole-file replacement for the program's own files. A path holding a NUL
+// byte is refused with an Io error by every function here.
 
 #include "result.h"
 

@@ -36,6 +36,17 @@ TEST(FileIo, ReadsTextAndRefusesWhatIsNotUtf8OrMissing)
     EXPECT_EQ(read_file_text(folder.path()).error().display(), "io error: Is a directory");
 }
 
+TEST(FileIo, RefusesAPathWithANulByte)
+{
+    TempFolder folder;
+    std::string const named = (folder.path() / "x").string() + std::string("\0y", 2);
+    std::string const expected = "io error: file name contained an unexpected NUL byte";
+    EXPECT_EQ(write_file_in_place(named, "a").error().display(), expected);
+    EXPECT_EQ(replace_file_atomically(named, "a").error().display(), expected);
+    EXPECT_EQ(read_file_bytes(named).error().display(), expected);
+    EXPECT_EQ(entries_in(folder.path()), 0u);
+}
+
 TEST(FileIo, ReplaceWritesWholeFileAndLeavesNoTemporaryFile)
 {
     TempFolder folder;
