@@ -113,6 +113,68 @@ TEST(ConnectionProfileTest, NullReadsAsAbsentForOptionalFields)
     EXPECT_EQ(read.amqp, (AmqpOptions { false, std::nullopt, 65535, false }));
 }
 
+struct ReadCase {
+    char const* name;
+    std::string text;
+    // Applied to the profile that the six required keys alone give.
+    void (*adjust)(ConnectionProfile& expected);
+};
+
+void PrintTo(ReadCase const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ConnectionProfileReadTest : public testing::TestWithParam<ReadCase> { };
+
+TEST_P(ConnectionProfileReadTest, ReadsAndWritesBackTheSame)
+{
+    ConnectionProfile expected;
+    expected.id = "a";
+    expected.name = "n";
+    expected.source = ManualSource { "h", 1 };
+    expected.created_at = "1";
+    expected.updated_at = "2";
+    GetParam().adjust(expected);
+
+    auto profile = read_profile_text(GetParam().text);
+    ASSERT_FALSE(profile.is_error()) << profile.error().to_string();
+    EXPECT_EQ(profile.value(), expected);
+    auto again = read_profile_text(write_json(write_connection_profile(profile.value())));
+    ASSERT_FALSE(again.is_error()) << again.error().to_string();
+    EXPECT_EQ(again.value(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionProfileReadTest,
+    testing::Values(
+        ReadCase { "NullOptionalsReadAsAbsent",
+            profile_with(R"(,"color":null,"username":null,"oauth2":{"issuer":"","clientId":"","scope":null},"tls":{"caFile":null},)"
+                         R"("advanced":{"requestTimeoutMs":null},"sshTunnel":null)"),
+            [](ConnectionProfile&) {} },
+        ReadCase { "ZeroTimeoutIsPresent", profile_with(R"(,"advanced":{"requestTimeoutMs":0})"),
+            [](ConnectionProfile& expected) { expected.advanced.request_timeout_ms = 0; } },
+        ReadCase { "LargestDurations", profile_with(R"(,"advanced":{"requestTimeoutMs":18446744073709551615,"refreshIntervalMs":18446744073709551615})"),
+            [](ConnectionProfile& expected) {
+                expected.advanced.request_timeout_ms = 18446744073709551615u;
+                expected.advanced.refresh_interval_ms = 18446744073709551615u;
+            } },
+        ReadCase { "HighestPort", profile_with_source(R"({"kind":"manual","host":"h","port":65535})"),
+            [](ConnectionProfile& expected) { expected.source = ManualSource { "h", 65535 }; } },
+        ReadCase { "LowestPort", profile_with(R"(,"amqp":{"enabled":false,"port":0})"),
+            [](ConnectionProfile& expected) { expected.amqp = { false, std::nullopt, 0, false }; } },
+        ReadCase { "MissingHasSecretIsFalse", profile_with(R"(,"oauth2":{"clientId":"c","issuer":"i"})"),
+            [](ConnectionProfile& expected) { expected.oauth2 = { "i", "c", std::nullopt, false }; } },
+        ReadCase { "UriSourceWithKindLast", profile_with_source(R"({"uri":"http://h/","kind":"uri"})"),
+            [](ConnectionProfile& expected) { expected.source = UriSource { "http://h/" }; } },
+        ReadCase { "AnyTimestampText",
+            R"({"updatedAt":"yesterday","createdAt":"","hasPassword":true,"source":{"kind":"manual","host":"h","port":1},"name":"n","id":"a"})",
+            [](ConnectionProfile& expected) {
+                expected.has_password = true;
+                expected.created_at = "";
+                expected.updated_at = "yesterday";
+            } }),
+    [](testing::TestParamInfo<ReadCase> const& info) { return info.param.name; });
+
 struct ReadFault {
     char const* name;
     std::string text;

@@ -99,6 +99,19 @@ TEST(ConnectionStoreTest, RewritesAHandEditedFileInTheFixedLayout)
     EXPECT_EQ(reloaded->list_profiles(), store->list_profiles());
 }
 
+TEST(ConnectionStoreTest, ElementWithoutEnvironmentOrAmqpTakesTheDefaults)
+{
+    TempFolder temp;
+    write_text(temp.path() / "connections.json",
+        R"([{"id":"a","name":"n","source":{"kind":"manual","host":"h","port":1},"hasPassword":false,"createdAt":"1","updatedAt":"2"}])");
+    auto store = load(temp.path());
+    ASSERT_TRUE(store);
+    auto const loaded = store->get_profile("a");
+    ASSERT_FALSE(loaded.is_error());
+    EXPECT_EQ(loaded.value().environment, Environment::Development);
+    EXPECT_EQ(loaded.value().amqp, (AmqpOptions { true, std::nullopt, 5672, false }));
+}
+
 TEST(ConnectionStoreTest, EmptyListWritesTwoBrackets)
 {
     EXPECT_EQ(connections_file_text({}), "[]");

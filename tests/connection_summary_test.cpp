@@ -47,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SummaryAddressTest,
         AddressCase { "WhiteSpaceKept", UriSource { " http://rabbit/ " }, false, " http://rabbit/ ", " http://rabbit/ " },
         AddressCase { "ManualTlsOff", ManualSource { "rabbit.local", 15672 }, false, "http://rabbit.local:15672", "http://rabbit.local:15672" },
         AddressCase { "ManualTlsOn", ManualSource { "rabbit.local", 443 }, true, "https://rabbit.local:443", "https://rabbit.local:443" },
-        AddressCase { "UriIgnoresTls", UriSource { "http://rabbit" }, true, "http://rabbit", "http://rabbit" }),
+        AddressCase { "UriIgnoresTls", UriSource { "http://rabbit" }, true, "http://rabbit", "http://rabbit" },
+        AddressCase { "UserInfoAndQueryBothGone", UriSource { "https://u:p@rabbit/mgmt/?q=a@b" }, false, "https://u:p@rabbit/mgmt/?q=a@b",
+            "https://***@rabbit/mgmt/" },
+        AddressCase { "ManualPortZero", ManualSource { "rabbit", 0 }, false, "http://rabbit:0", "http://rabbit:0" },
+        AddressCase { "ManualHostAsSaved", ManualSource { " Rabbit.Local", 15672 }, false, "http:// Rabbit.Local:15672", "http:// Rabbit.Local:15672" }),
     [](testing::TestParamInfo<AddressCase> const& info) { return info.param.name; });
 
 TEST(ConnectionSummaryTest, TypedConfirmationForProductionOrTheStoredFlag)
