@@ -3,13 +3,12 @@
 #include "file_io.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "system_random.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <fmt/format.h>
 #include <mutex>
-#include <random>
 #include <sys/stat.h>
 
 namespace velmora {
@@ -18,26 +17,6 @@ namespace {
 
 constexpr std::string_view file_name = "connections.json";
 
-// A version-4 UUID in lower-case hyphenated form, from the system's random source.
-std::string new_uuid_v4()
-{
-    std::random_device source;
-    std::array<unsigned char, 16> bytes {};
-    for (std::size_t index = 0; index < bytes.size(); index += 4) {
-        auto const word = source();
-        for (std::size_t shift = 0; shift < 4; ++shift)
-            bytes[index + shift] = static_cast<unsigned char>(word >> (8 * shift));
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    std::string text;
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        if (index == 4 || index == 6 || index == 8 || index == 10)
-            text += '-';
-        text += fmt::format("{:02x}", bytes[index]);
-    }
-    return text;
-}
 
 JsonResult<std::vector<ConnectionProfile>> parse_profile_list(std::string_view text)
 {
