@@ -1,0 +1,17 @@
+import { defineConfig, mergeConfig } from "vitest/config";
+import viteConfig from "./vite.config";
+
+export default mergeConfig(
+  viteConfig,
+  defineConfig({
+    // The bridge tests run the page script the native side injects, which lives in its source.
+    server: { fs: { allow: [".", "../src/platform"] } },
+    test: {
+      environment: "jsdom",
+      include: ["src/**/*.test.{ts,tsx}"],
+      // Each test starts without the stubs and mocks of the one before.
+      unstubGlobals: true,
+      restoreMocks: true,
+    },
+  }),
+);
