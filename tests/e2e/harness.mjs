@@ -22,6 +22,7 @@ export function binaries(buildDir) {
     velmora: path.join(buildDir, 'velmora'),
     silentPage: path.join(buildDir, 'tests/e2e/velmora-silent-page'),
     closeWindow: path.join(buildDir, 'tests/e2e/velmora-e2e-close-window'),
+    rootScreenshot: path.join(buildDir, 'tests/e2e/velmora-e2e-root-screenshot'),
   };
 }
 
@@ -35,10 +36,10 @@ export function parseLogLine(line) {
 
 /** A running app process started by a scenario. */
 export class App {
-  constructor({ binary, args, env, outputPath }) {
+  constructor({ binary, args, env, cwd, outputPath }) {
     this.binary = binary;
     this.startedAt = Date.now();
-    this.process = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.process = spawn(binary, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
     this.pid = this.process.pid;
     this.exit = null;
     this.exited = new Promise((resolve) => {
@@ -147,12 +148,20 @@ export class ScenarioContext {
   /**
    * Starts an app binary with the scenario's folders. With `automation`, it is started with the
    * `--automation` switch and its remote-inspector server on a free loopback port, ready for `attach`;
-   * `inspector` alone offers the server without the switch.
+   * `inspector` alone offers the server without the switch. `env` changes the app's environment
+   * only: a variable given as undefined is removed. `cwd` is the app's working folder (by default
+   * the runner's).
    */
-  async launch({ binary = this.bin.velmora, automation = false, inspector: withInspector = automation, args = [] } = {}) {
+  async launch({ binary = this.bin.velmora, automation = false, inspector: withInspector = automation, args = [], env: changes = {}, cwd } = {}) {
     if (!existsSync(binary))
       throw new Error(`${binary} is missing: build it first`);
     const env = { ...this.env };
+    for (const [name, value] of Object.entries(changes)) {
+      if (value === undefined)
+        delete env[name];
+      else
+        env[name] = value;
+    }
     const appArgs = [...args];
     let inspector = null;
     if (withInspector) {
@@ -162,7 +171,7 @@ export class ScenarioContext {
     if (automation)
       appArgs.unshift('--automation');
     const index = ++this.counter;
-    const app = new App({ binary, args: appArgs, env, outputPath: path.join(this.artifacts, `app-${index}.out`) });
+    const app = new App({ binary, args: appArgs, env, cwd, outputPath: path.join(this.artifacts, `app-${index}.out`) });
     app.inspector = inspector;
     this.defer(() => app.stop());
     this.note(`started ${path.basename(binary)} ${appArgs.join(' ')} (pid ${app.pid})`);
@@ -259,10 +268,46 @@ export class ScenarioContext {
     }
   }
 
+  /**
+   * Gives the scenario an X display of its own (a private Xvfb, stopped when the scenario ends) and
+   * makes it the display of everything started afterwards. Scenarios that type into windows need
+   * it: without a window manager every app that shows a window takes the keyboard focus, so apps of
+   * scenarios running side by side would catch each other's keys.
+   */
+  async ownDisplay({ timeoutMs = 30_000 } = {}) {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    const ended = new Promise((resolve) => server.once('exit', resolve));
+    server.once('error', () => {});
+    this.defer(async () => {
+      if (server.exitCode !== null || server.signalCode !== null)
+        return;
+      server.kill('SIGTERM');
+      await ended;
+    });
+    let written = '';
+    server.stdio[3].on('data', (chunk) => { written += chunk; });
+    const number = await this.waitFor('a display number from Xvfb', () => {
+      if (server.exitCode !== null)
+        throw new Error(`Xvfb ended with ${server.exitCode}`);
+      return /^\d+\n/.test(written) ? written.trim() : null;
+    }, { timeoutMs, intervalMs: 50 });
+    this.env.DISPLAY = `:${number}`;
+    this.note(`own display ${this.env.DISPLAY}`);
+    return this.env.DISPLAY;
+  }
+
+  /** Runs xdotool on the scenario's display and answers what it printed. */
+  async xdotool(...args) {
+    const { stdout } = await run('xdotool', args, { env: this.env });
+    return stdout;
+  }
+
   /** The app's X windows that are mapped (shown), by the process id they carry. */
   async visibleWindows(app) {
     try {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid)]);
+      const stdout = await this.xdotool('search', '--onlyvisible', '--pid', String(app.pid));
       return stdout.split('\n').filter(Boolean);
     } catch (error) {
       // xdotool answers 1 when nothing matches.
@@ -273,8 +318,14 @@ export class ScenarioContext {
   }
 
   async windowName(windowId) {
-    const { stdout } = await run('xdotool', ['getwindowname', windowId]);
-    return stdout.replace(/\n$/, '');
+    return (await this.xdotool('getwindowname', windowId)).replace(/\n$/, '');
+  }
+
+  /** Where a window is on the screen and its size, as xdotool reports them. */
+  async windowGeometry(windowId) {
+    const fields = Object.fromEntries((await this.xdotool('getwindowgeometry', '--shell', windowId))
+      .split('\n').filter((line) => line.includes('=')).map((line) => line.split('=')));
+    return { x: Number(fields.X), y: Number(fields.Y), width: Number(fields.WIDTH), height: Number(fields.HEIGHT) };
   }
 
   /** Waits until the app shows a window, and returns its X id. */
@@ -290,7 +341,7 @@ export class ScenarioContext {
 
   /** Closes a window the way a window manager does when the user clicks its close button. */
   async closeWindow(windowId) {
-    await run(this.bin.closeWindow, [windowId]);
+    await run(this.bin.closeWindow, [windowId], { env: this.env });
   }
 
   /** The log file's lines so far (an absent file has none). */
@@ -331,6 +382,36 @@ export class ScenarioContext {
     return file;
   }
 
+  /**
+   * Saves a screenshot of the whole display, native windows included; WebDriver's show the page
+   * only.
+   */
+  async screenshotDisplay(name) {
+    const file = path.join(this.artifacts, `${name}.png`);
+    await run(this.bin.rootScreenshot, [file], { env: this.env });
+    this.note(`screenshot ${path.relative(process.cwd(), file)}`);
+    return file;
+  }
+
+  /** Calls a command through the page's bridge and answers how it settled: {ok, value} or {ok, error}. */
+  invoke(session, command, args) {
+    return session.executeAsync(invokeScript, [command, args]);
+  }
+
+  /**
+   * Calls a command through the page's bridge without waiting for its answer, which `answerOf`
+   * later reads by `key`: for calls that wait for the user, such as a dialog.
+   */
+  async startInvoke(session, key, command, args) {
+    await session.execute(startInvokeScript, [key, command, args]);
+  }
+
+  /** Waits for the answer to a call started with `startInvoke`. */
+  answerOf(session, key, options) {
+    return this.waitFor(`the answer to call ${key}`,
+      () => session.execute('return (window.__e2eAnswers__ || {})[arguments[0]] ?? null;', [key]), options);
+  }
+
   /** What the page sees of itself: visibility and inner size. */
   pageState(session) {
     return session.execute(`return {
@@ -342,6 +423,23 @@ export class ScenarioContext {
     };`);
   }
 }
+
+// How a page call settled; an error that is not a string (a thrown object) is shown as text.
+const settleScript = `
+  const settled = (value) => ({ ok: true, value: value === undefined ? null : value });
+  const failed = (error) => ({ ok: false, error: typeof error === 'string' ? error : String(error && error.message || error) });`;
+
+const invokeScript = `${settleScript}
+  const [command, args, done] = arguments;
+  window.__velmora__.invoke(command, args).then((value) => done(settled(value)), (error) => done(failed(error)));`;
+
+const startInvokeScript = `${settleScript}
+  const [key, command, args] = arguments;
+  const answers = window.__e2eAnswers__ = window.__e2eAnswers__ || {};
+  delete answers[key];
+  window.__velmora__.invoke(command, args).then((value) => { answers[key] = settled(value); },
+    (error) => { answers[key] = failed(error); });
+  return true;`;
 
 // A process that has ended but not been reaped yet (a zombie) counts as gone.
 function processExists(pid) {
