@@ -135,8 +135,15 @@ export class ScenarioContext {
     }
     if (this.logDir && existsSync(this.logDir))
       await cp(this.logDir, path.join(this.artifacts, 'logs'), { recursive: true });
-    if (this.root)
-      await rm(this.root, { recursive: true, force: true });
+    // The web view's helper processes can outlive the app for a moment and still write their caches here:
+    // retry the removal, and never fail a scenario over a temp folder.
+    if (this.root) {
+      try {
+        await rm(this.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch (error) {
+        this.note(`clean-up: ${error.message}`);
+      }
+    }
   }
 
   /** Prints a progress line with the time since the scenario started. */
