@@ -10,7 +10,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
-import { Driver, freePort, isListening } from './webdriver.mjs';
+import { Driver, freePort, isListening, endChild } from './webdriver.mjs';
 
 const run = promisify(execFile);
 
@@ -70,12 +70,7 @@ export class App {
   async stop() {
     if (!this.running())
       return;
-    this.process.kill('SIGTERM');
-    const ended = await Promise.race([this.exited.then(() => true), sleep(5_000).then(() => false)]);
-    if (!ended) {
-      this.process.kill('SIGKILL');
-      await this.exited;
-    }
+    await endChild(this.process, this.exited);
   }
 }
 
@@ -417,6 +412,14 @@ export class ScenarioContext {
   answerOf(session, key, options) {
     return this.waitFor(`the answer to call ${key}`,
       () => session.execute('return (window.__e2eAnswers__ || {})[arguments[0]] ?? null;', [key]), options);
+  }
+
+  /** Waits until the page sees itself visible; answers its state then. */
+  waitPageVisible(session) {
+    return this.waitFor('the page to see itself visible', async () => {
+      const page = await this.pageState(session);
+      return page.visibility === 'visible' ? page : null;
+    });
   }
 
   /** What the page sees of itself: visibility and inner size. */

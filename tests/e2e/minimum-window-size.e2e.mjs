@@ -8,8 +8,7 @@ export default {
     const app = await t.launch({ automation: true });
     const session = await t.attach(app);
     await t.waitVisible(app);
-    await t.waitFor('the page to see itself visible',
-      async () => (await t.pageState(session)).visibility === 'visible');
+    await t.waitPageVisible(session);
 
     await session.setWindowRect({ width: 500, height: 300 });
     const state = await t.waitFor('the window to settle at its smallest size', async () => {

@@ -20,7 +20,7 @@ export default {
     const app = await t.launch({ automation: true });
     const session = await t.attach(app);
     const mainWindow = await t.waitVisible(app);
-    await t.waitFor('the page to see itself visible', async () => (await t.pageState(session)).visibility === 'visible');
+    await t.waitPageVisible(session);
 
     const dialogOf = (key) => t.waitFor(`the dialog of call ${key}`, async () => {
       const others = (await t.visibleWindows(app)).filter((id) => id !== mainWindow);

@@ -13,10 +13,7 @@ export default {
 
     const windowId = await t.waitVisible(app);
     t.note(`window ${windowId} shown ${app.elapsed()} ms after start`);
-    const state = await t.waitFor('the page to see itself visible', async () => {
-      const page = await t.pageState(session);
-      return page.visibility === 'visible' ? page : null;
-    });
+    const state = await t.waitPageVisible(session);
     assert.match(state.url, /^app:\/\/localhost\//);
     assert.equal(await t.windowName(windowId), 'Velmora');
     // Without a remembered size the window opens at 1280 x 800.

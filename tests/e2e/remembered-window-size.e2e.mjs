@@ -11,10 +11,7 @@ export default {
     const session = await t.attach(app);
     await t.waitVisible(app);
 
-    const state = await t.waitFor('the page to see itself visible', async () => {
-      const page = await t.pageState(session);
-      return page.visibility === 'visible' ? page : null;
-    });
+    const state = await t.waitPageVisible(session);
     assert.deepEqual({ width: state.width, height: state.height }, { width: 1400, height: 900 });
     const unusable = (await t.logLines()).filter((line) => line.includes('window-size.json'));
     assert.deepEqual(unusable, [], 'the saved size was taken without complaint');

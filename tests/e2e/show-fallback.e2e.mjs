@@ -23,10 +23,7 @@ export default {
     assert.equal(repeats.length, 1, 'the fallback speaks once');
 
     const session = await t.attach(app);
-    const page = await t.waitFor('the page to see itself visible', async () => {
-      const state = await t.pageState(session);
-      return state.visibility === 'visible' ? state : null;
-    });
+    const page = await t.waitPageVisible(session);
     assert.match(page.url, /^app:\/\/localhost\//);
     const text = await session.execute('return document.getElementById("silent")?.textContent ?? null;');
     assert.equal(text, 'This page does not show its window.', 'the silent test page is the one shown');

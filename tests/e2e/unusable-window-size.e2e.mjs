@@ -10,10 +10,7 @@ export default {
     const session = await t.attach(app);
     await t.waitVisible(app);
 
-    const state = await t.waitFor('the page to see itself visible', async () => {
-      const page = await t.pageState(session);
-      return page.visibility === 'visible' ? page : null;
-    });
+    const state = await t.waitPageVisible(session);
     assert.deepEqual({ width: state.width, height: state.height }, { width: 1280, height: 800 });
     const warning = await t.waitForLogLine('about the unusable size', (line) => line.message === 'ignoring an unusable window-size.json');
     assert.equal(warning.level, 'WARN');

@@ -11,8 +11,7 @@ export default {
     const app = await t.launch({ automation: true });
     const session = await t.attach(app);
     await t.waitVisible(app);
-    await t.waitFor('the page to see itself visible',
-      async () => (await t.pageState(session)).visibility === 'visible');
+    await t.waitPageVisible(session);
     await t.screenshot(session, 'before-close');
 
     const remaining = await session.closeWindow();

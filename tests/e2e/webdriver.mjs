@@ -138,12 +138,17 @@ export class Driver {
   async stop() {
     if (this.process.exitCode !== null || this.process.signalCode !== null)
       return;
-    this.process.kill('SIGTERM');
-    const ended = await Promise.race([this.exited.then(() => true), sleep(5_000).then(() => false)]);
-    if (!ended) {
-      this.process.kill('SIGKILL');
-      await this.exited;
-    }
+    await endChild(this.process, this.exited);
+  }
+}
+
+/** Ends a child process: SIGTERM, then SIGKILL when it lingers; `exited` settles when it has ended. */
+export async function endChild(child, exited) {
+  child.kill('SIGTERM');
+  const ended = await Promise.race([exited.then(() => true), sleep(5_000).then(() => false)]);
+  if (!ended) {
+    child.kill('SIGKILL');
+    await exited;
   }
 }
 
