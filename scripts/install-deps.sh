@@ -9,6 +9,7 @@ packages=(
   libfmt-dev libbrotli-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   libasio-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  libsecret-1-dev libssl-dev gnome-keyring python3-cryptography
   xvfb xauth dbus dbus-x11 webkit2gtk-driver fonts-dejavu-core xdotool
 )
 

@@ -9,6 +9,7 @@ export default mergeConfig(
     test: {
       environment: "jsdom",
       include: ["src/**/*.test.{ts,tsx}"],
+      setupFiles: ["src/test/setup.ts"],
       // Each test starts without the stubs and mocks of the one before.
       unstubGlobals: true,
       restoreMocks: true,
