@@ -4,6 +4,7 @@
 #include "connection_store.h"
 #include "json/reader.h"
 #include "result.h"
+#include "secrets/secret_store.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,9 +29,15 @@ struct KnownHosts {
 struct AppState {
     std::unique_ptr<ConnectionStore> connection_store;
 
+    // The system's credential store, or the encrypted file when no credential store answers; chosen once.
+    std::shared_ptr<SecretStore> secret_store;
+
     std::shared_ptr<KnownHosts> known_hosts;
 
-    // Secret store, open broker sessions and cancellable tasks follow with their modules.
+    // True when secret_store is the encrypted file; secret_backend_info reports it.
+    bool secrets_in_file { false };
+
+    // Open broker sessions and cancellable tasks follow with their modules.
 };
 
 // The state of the two sidebar-layout commands: where "sidebar_layout.json" lives. It holds no lock and no
