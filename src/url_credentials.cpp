@@ -1,6 +1,7 @@
 #include "url_credentials.h"
 
 #include "encoding/utf8.h"
+#include "encoding/white_space.h"
 
 #include <cstddef>
 #include <optional>
@@ -8,30 +9,6 @@
 namespace velmora {
 
 namespace {
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t code_point)
-{
-    switch (code_point) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case U'\u0085':
-    case U'\u00A0':
-    case U'\u1680':
-    case U'\u2028':
-    case U'\u2029':
-    case U'\u202F':
-    case U'\u205F':
-    case U'\u3000':
-        return true;
-    default:
-        return code_point >= U'\u2000' && code_point <= U'\u200A';
-    }
-}
 
 bool ends_url_token(char32_t code_point)
 {
@@ -43,7 +20,7 @@ bool ends_url_token(char32_t code_point)
     case U'`':
         return true;
     default:
-        return is_white_space(code_point);
+        return is_unicode_white_space(code_point);
     }
 }
 
