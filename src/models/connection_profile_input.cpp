@@ -1,5 +1,7 @@
 #include "models/connection_profile_input.h"
 
+#include "models/secret_field.h"
+
 #include <array>
 #include <cstddef>
 
@@ -51,13 +53,13 @@ JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& rea
             input.oauth2 = TRY(read_oauth2_options(reader));
             break;
         case 7:
-            input.oauth2_client_secret = TRY(read_optional_string());
+            input.oauth2_client_secret = TRY(read_optional_secret(reader));
             break;
         case 8:
             input.username = TRY(read_optional_string());
             break;
         case 9:
-            input.password = TRY(read_optional_string());
+            input.password = TRY(read_optional_secret(reader));
             break;
         case 10:
             input.tls = TRY(read_tls_options(reader));
@@ -69,10 +71,10 @@ JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& rea
             input.ssh_tunnel = TRY(reader.read_optional([&] { return read_ssh_tunnel_options(reader); }));
             break;
         case 13:
-            input.ssh_password = TRY(read_optional_string());
+            input.ssh_password = TRY(read_optional_secret(reader));
             break;
         case 14:
-            input.ssh_key_passphrase = TRY(read_optional_string());
+            input.ssh_key_passphrase = TRY(read_optional_secret(reader));
             break;
         default:
             input.advanced = TRY(read_advanced_options(reader));

@@ -1,0 +1,16 @@
+#pragma once
+// Reading a secret the user typed (a password, passphrase or client secret) without ever quoting it in a message.
+
+#include "json/reader.h"
+
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// An optional string like any other, except that a refusal names only the kind of value found
+// ("invalid type: integer, expected a string"): reader messages reach the page and the log, and a
+// mistyped secret must not travel with them.
+JsonResult<std::optional<std::string>> read_optional_secret(JsonReader& reader);
+
+}
