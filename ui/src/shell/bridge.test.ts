@@ -1,17 +1,7 @@
-/// <reference types="vite/client" />
 import { describe, expect, it, vi } from "vitest";
 import { invoke, listen, type ShellEvent } from "./bridge";
 import { fakeNativeBridge } from "../test/fakeNativeBridge";
-// The page script is kept in the native source, which injects it into every page at document start.
-import bridgeProtocolSource from "../../../src/platform/bridge_protocol.cpp?raw";
-
-type NativeBridge = NonNullable<Window["__velmora__"]>;
-
-/** The injected bridge as the page sees it, with the dispatch the native side calls for events. */
-interface InjectedBridge extends NativeBridge {
-  dispatch(event: string, payload: unknown): void;
-}
-
+import { answering, loadPageScript, pageScript } from "../test/injectedBridge";
 
 describe("without the native shell", () => {
   it("rejects calls and subscriptions", async () => {
@@ -53,25 +43,6 @@ describe("listen", () => {
     expect(unlisten).toHaveBeenCalledOnce();
   });
 });
-
-function pageScript(): string {
-  const found = /R"js\(([\s\S]*?)\)js"/.exec(bridgeProtocolSource);
-  if (!found) throw new Error("the page script was not found in the bridge protocol source");
-  return found[1];
-}
-
-/** Runs the page script against a window of its own, with the given fetch and timer. */
-function loadPageScript(fetch: typeof globalThis.fetch, setTimeout: (callback: () => void) => void = () => {}) {
-  const page = {} as { __velmora__?: InjectedBridge };
-  new Function("window", "fetch", "setTimeout", pageScript())(page, fetch, setTimeout);
-  if (!page.__velmora__) throw new Error("the page script did not define the bridge");
-  vi.stubGlobal("__velmora__", page.__velmora__);
-  return page.__velmora__;
-}
-
-function answering(response: () => Response) {
-  return vi.fn<typeof globalThis.fetch>(async () => response());
-}
 
 describe("over the page script the shell injects", () => {
   it.each([
