@@ -3,6 +3,7 @@ import { commandApi, listenTransferProgress, transferProgressEvent } from "./com
 import type { ConnectionProfileInput } from "./profiles";
 import type { TransferInput } from "./transfers";
 import { fakeNativeBridge } from "../test/fakeNativeBridge";
+import { answering, loadPageScript } from "../test/injectedBridge";
 import type { ShellEvent } from "../shell/bridge";
 
 const session = "5f0c1d9e-3b7a-4c2e-9d41-7a8b6c5d4e3f";
@@ -330,6 +331,38 @@ describe("commandApi.mgmt answers", () => {
     const failure = await commandApi.mgmt("s", "GET", "overview").catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(SyntaxError);
     expect((failure as SyntaxError).message).not.toBe("");
+  });
+});
+
+describe("over the page script the shell injects", () => {
+  const octets = { "Content-Type": "application/octet-stream" };
+
+  it.each([
+    { name: "a JSON body", body: '{"items":[{"name":"orders"}],"page":1}', decoded: { items: [{ name: "orders" }], page: 1 } },
+    { name: "an empty body", body: "", decoded: null },
+  ])("mgmt resolves with $name decoded from the raw bytes", async ({ body, decoded }) => {
+    const fetch = answering(() => new Response(body, { headers: octets }));
+    loadPageScript(fetch);
+    await expect(commandApi.mgmt(session, "DELETE", "queues/%2F/orders")).resolves.toEqual(decoded);
+    const [url, init] = fetch.mock.calls[0];
+    expect(url).toBe("app://localhost/__ipc/mgmt");
+    expect(JSON.parse(String(init?.body))).toStrictEqual({ sessionId: session, methodName: "DELETE", path: "queues/%2F/orders", body: null });
+  });
+
+  it.each([
+    { command: "mgmt", run: () => commandApi.mgmt(session, "PUT", "vhosts/prod", {}), failure: '"\\"ops\\" is read-only"' },
+    { command: "connect", run: () => commandApi.connect("p1"), failure: '"not found: connection profile p1"' },
+    { command: "get_messages", run: () => commandApi.getMessages(session, "/", "orders", 10, true), failure: '"command get_messages missing required key sessionId"' },
+  ])("$command rejects with the display text the shell answers", async ({ run, failure }) => {
+    loadPageScript(answering(() => new Response(failure, { status: 400, headers: { "Content-Type": "application/json" } })));
+    await expect(run()).rejects.toBe(JSON.parse(failure));
+  });
+
+  it("a command without parameters posts an empty object and resolves with its JSON answer", async () => {
+    const fetch = answering(() => Response.json([summary]));
+    loadPageScript(fetch);
+    await expect(commandApi.listConnectionProfiles()).resolves.toEqual([summary]);
+    expect(fetch.mock.calls.map(([url, init]) => [url, init?.body])).toEqual([["app://localhost/__ipc/list_connection_profiles", "{}"]]);
   });
 });
 
