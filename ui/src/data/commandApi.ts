@@ -47,6 +47,8 @@ export const commandApi = {
   /** Opens a session on the saved profile with this id. */
   connect: (id: string) => invoke<ConnectResult>("connect", { id }),
   disconnect: (sessionId: string) => invoke<null>("disconnect", { sessionId }),
+
+  // Secret store and log folder
   secretBackendInfo: () => invoke<SecretBackendInfo>("secret_backend_info", {}),
   openLogDir: () => invoke<null>("open_log_dir", {}),
 
@@ -68,15 +70,34 @@ export const commandApi = {
    * One request to the session's management API; `path` is relative to the API root, query included.
    * Resolves with the decoded answer body, null when it is empty.
    */
-  mgmt: async <T = unknown>(sessionId: string, methodName: ManagementMethod, path: string, body?: unknown): Promise<T> =>
-    decodeManagementAnswer(
-      await invoke<unknown>("mgmt", { sessionId, methodName, path, body: body ?? null }),
-    ) as T,
+  mgmt: async <T = unknown>(
+    sessionId: string,
+    methodName: ManagementMethod,
+    path: string,
+    body?: unknown,
+  ): Promise<T> => {
+    const answer = await invoke<unknown>("mgmt", { sessionId, methodName, path, body: body ?? null });
+    return decodeManagementAnswer(answer) as T;
+  },
 
   // Messages
   /** Leaves the messages in the queue when `requeue` is true; `truncate` (bytes) defaults natively. */
-  getMessages: (sessionId: string, vhost: string, queue: string, count: number, requeue: boolean, truncate?: number | null) =>
-    invoke<MessageRecord[]>("get_messages", { sessionId, vhost, queue, count, requeue, truncate: truncate ?? null }),
+  getMessages: (
+    sessionId: string,
+    vhost: string,
+    queue: string,
+    count: number,
+    requeue: boolean,
+    truncate?: number | null,
+  ) =>
+    invoke<MessageRecord[]>("get_messages", {
+      sessionId,
+      vhost,
+      queue,
+      count,
+      requeue,
+      truncate: truncate ?? null,
+    }),
   /** `cancelTask` with the same `executionId` stops it; progress comes as "transfer-progress" events. */
   transferMessages: (sessionId: string, executionId: string, input: TransferInput) =>
     invoke<TransferResult>("transfer_messages", { sessionId, executionId, input }),
