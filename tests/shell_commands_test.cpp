@@ -46,6 +46,8 @@ TEST(ShellCommands, PageLogRecords)
         { R"({"level":4,"message":"w"})", LogLevel::Warn, "webview", "w", "" },
         { R"({"level":5,"message":"e","location":"app.tsx:3"})", LogLevel::Error, "webview::app.tsx:3", "e", "" },
         { R"({"level":5,"message":"e","location":"","file":"x","line":3,"keyValues":{"a":"b"}})", LogLevel::Error, "webview", "e", "" },
+        { R"({"level":5,"message":"Uncaught error: GET amqp://guest:s3cret@broker:5672/ failed"})", LogLevel::Error, "webview", "Uncaught error: GET amqp://***@broker:5672/ failed", "" },
+        { R"({"level":3,"message":"a http://u:p@one/x and https://v@two:443 b"})", LogLevel::Info, "webview", "a http://***@one/x and https://***@two:443 b", "" },
         { R"({"level":0,"message":"x"})", {}, "", "", "invalid args `level` for command `plugin:log|log`: expected a level from 1 (trace) to 5 (error)" },
         { R"({"level":6,"message":"x"})", {}, "", "", "invalid args `level` for command `plugin:log|log`: expected a level from 1 (trace) to 5 (error)" },
         { R"({"level":2.5,"message":"x"})", {}, "", "", "invalid args `level` for command `plugin:log|log`: expected a level from 1 (trace) to 5 (error)" },

@@ -1,5 +1,7 @@
 #include "platform/shell_commands.h"
 
+#include "url_credentials.h"
+
 #include <fmt/format.h>
 
 namespace velmora {
@@ -110,7 +112,9 @@ ShellArguments<PageLogRecord> read_page_log_record(JsonValue const& arguments)
     auto message = required_string(command, arguments, "message");
     if (message.is_error())
         return message.release_error();
-    record.message = message.release_value();
+    // The page's lines pass the same masking as the program's own error texts: a failed request's
+    // message may quote a URL with its user name and password.
+    record.message = mask_url_credentials(message.value());
     auto location = optional_string(command, arguments, "location");
     if (location.is_error())
         return location.release_error();

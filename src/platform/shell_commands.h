@@ -43,7 +43,8 @@ struct PageLogRecord {
     std::string message;
 };
 
-// {level: 1 trace .. 5 error, message, location?, file?, line?, keyValues?}.
+// {level: 1 trace .. 5 error, message, location?, file?, line?, keyValues?}; the message comes back with
+// the user-info of its URLs masked.
 ShellArguments<PageLogRecord> read_page_log_record(JsonValue const& arguments);
 
 struct FileDialogFilter {
