@@ -17,9 +17,3 @@ export function Button({
 export function Input({ className = "", ...props }: InputHTMLAttributes<HTMLInputElement>) {
   return <input data-slot="input" className={className} {...props} />;
 }
-
-export function ConnectionBadge({ name, color }: { name: string; color: string; size?: "dot" | "sm" | "md" }) {
-  return (
-    <span aria-hidden data-name={name} className="inline-block size-3.5 shrink-0 rounded-xs" style={{ background: color }} />
-  );
-}
