@@ -3,17 +3,21 @@
 #include "commands/arguments.h"
 #include "commands/file_commands.h"
 #include "commands/log_dir_command.h"
+#include "commands/profile_commands.h"
 #include "commands/sidebar_layout_commands.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
 #include "failure_report.h"
 #include "models/connection_profile.h"
+#include "models/connection_profile_input.h"
 #include "platform/async_runtime.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -129,6 +133,61 @@ void run_remember_window_size(CommandCall& call)
         answer(call, remember_window_size(size->width, size->height));
 }
 
+void run_save_connection_profile(CommandCall& call)
+{
+    auto input = read_arguments(call, [](ArgumentReader const& reader) { return reader.record("input", &read_connection_profile_input); });
+    if (!input)
+        return;
+    auto summary = save_connection_profile(*call.registry.state, std::move(*input));
+    if (summary.is_error())
+        return call.invocation.responder->reject(error_for_ui(summary.release_error()));
+    call.invocation.responder->resolve(write_connection_summary(summary.value()));
+}
+
+void run_delete_connection_profile(CommandCall& call)
+{
+    auto id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("id"); });
+    if (id)
+        answer(call, delete_connection_profile(*call.registry.state, *id));
+}
+
+void run_export_connections(CommandCall& call)
+{
+    struct Arguments {
+        std::string destination;
+        bool include_secrets;
+    };
+    auto arguments = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<Arguments> {
+        auto destination = TRY(reader.text("destPath"));
+        auto include_secrets = TRY(reader.boolean("includeSecrets"));
+        return Arguments { std::move(destination), include_secrets };
+    });
+    if (arguments)
+        answer(call, export_connections(*call.registry.state, arguments->destination, arguments->include_secrets));
+}
+
+void run_import_connections(CommandCall& call)
+{
+    struct Arguments {
+        std::string source;
+        std::optional<std::vector<std::uint64_t>> selected;
+    };
+    auto arguments = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<Arguments> {
+        auto source = TRY(reader.text("srcPath"));
+        auto selected = TRY(reader.optional("selected", &ArgumentReader::index_list));
+        return Arguments { std::move(source), std::move(selected) };
+    });
+    if (arguments)
+        answer(call, import_connections(*call.registry.state, arguments->source, arguments->selected));
+}
+
+void run_preview_connections_import(CommandCall& call)
+{
+    auto source = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("srcPath"); });
+    if (source)
+        answer(call, preview_connections_import(*call.registry.state, *source));
+}
+
 void run_list_connection_profiles(CommandCall& call)
 {
     JsonArray summaries;
@@ -153,8 +212,13 @@ void run_get_connection_profile(CommandCall& call)
 constexpr CommandEntry command_table[] = {
     { "list_connection_profiles", RunOn::Inline, run_list_connection_profiles },
     { "get_connection_profile", RunOn::Inline, run_get_connection_profile },
+    { "save_connection_profile", RunOn::Task, run_save_connection_profile },
+    { "delete_connection_profile", RunOn::Task, run_delete_connection_profile },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
+    { "export_connections", RunOn::Task, run_export_connections },
+    { "import_connections", RunOn::Task, run_import_connections },
+    { "preview_connections_import", RunOn::Task, run_preview_connections_import },
     { "get_sidebar_layout", RunOn::Task, run_get_sidebar_layout },
     { "save_sidebar_layout", RunOn::Task, run_save_sidebar_layout },
     { "open_log_dir", RunOn::Task, run_open_log_dir },

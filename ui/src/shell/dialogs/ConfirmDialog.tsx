@@ -2,7 +2,9 @@
 import { useState } from "react";
 import type { ConfirmRequest } from "./confirmRequest";
 import { DialogFrame } from "./DialogFrame";
-import { Button, Input } from "./kitStandIn";
+import { Button } from "../../kit/Button";
+import { cn, dataFont } from "../../kit/cn";
+import { Input } from "../../kit/Input";
 import { typedConfirmationPasses } from "./typedCheck";
 
 interface ConfirmDialogProps {
@@ -53,15 +55,14 @@ export function ConfirmDialog({ request, onAnswer }: ConfirmDialogProps) {
           }}
         >
           <label htmlFor="confirm-typed" className="text-sm">
-            {request.typedLabel ?? "Type"} <b className="font-data whitespace-pre">{typed}</b> to confirm
+            {request.typedLabel ?? "Type"} <b className={cn(dataFont, "whitespace-pre")}>{typed}</b> to confirm
           </label>
           <Input
             id="confirm-typed"
             autoFocus
             autoComplete="off"
             spellCheck={false}
-            className="font-data"
-            style={{ fontSize: 12 }}
+            className={cn(dataFont, "text-sm")}
             value={value}
             onChange={(event) => setValue(event.target.value)}
           />

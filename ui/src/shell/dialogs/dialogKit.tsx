@@ -3,12 +3,9 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import type { ComponentProps } from "react";
-import { Button } from "./kitStandIn";
+import { Button } from "../../kit/Button";
+import { cn } from "../../kit/cn";
 import "./dialogs.css";
-
-function classes(...names: (string | false | undefined)[]): string {
-  return names.filter(Boolean).join(" ");
-}
 
 export function Dialog(props: ComponentProps<typeof DialogPrimitive.Root>) {
   return <DialogPrimitive.Root data-slot="dialog" {...props} />;
@@ -25,7 +22,7 @@ export function DialogContent({
       <DialogPrimitive.Overlay data-slot="dialog-overlay" className="fixed inset-0 z-50" />
       <DialogPrimitive.Content
         data-slot="dialog-content"
-        className={classes(
+        className={cn(
           "fixed top-1/2 left-1/2 z-50 flex w-full max-w-[min(512px,calc(100vw-32px))] max-h-[calc(100vh-48px)]",
           "-translate-x-1/2 -translate-y-1/2 flex-col overflow-hidden rounded-xl border border-line bg-editor text-fg shadow-overlay",
           "focus:outline-none",
@@ -51,7 +48,7 @@ export function DialogHeader({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
       data-slot="dialog-header"
-      className={classes("flex h-12 shrink-0 items-center gap-2.5 border-b border-line pr-12 pl-[18px]", className)}
+      className={cn("flex h-12 shrink-0 items-center gap-2.5 border-b border-line pr-12 pl-[18px]", className)}
       {...props}
     />
   );
@@ -61,7 +58,7 @@ export function DialogBody({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
       data-slot="dialog-body"
-      className={classes("min-h-0 flex-1 overflow-y-auto px-[22px] py-[18px]", className)}
+      className={cn("min-h-0 flex-1 overflow-y-auto px-[22px] py-[18px]", className)}
       {...props}
     />
   );
@@ -76,7 +73,7 @@ export function DialogFooter({
   return (
     <div
       data-slot="dialog-footer"
-      className={classes("flex min-h-14 shrink-0 items-center gap-2 border-t border-line pr-3.5 pl-[18px]", className)}
+      className={cn("flex min-h-14 shrink-0 items-center gap-2 border-t border-line pr-3.5 pl-[18px]", className)}
       {...props}
     >
       {children}
@@ -93,7 +90,7 @@ export function DialogTitle({ className, ...props }: ComponentProps<typeof Dialo
   return (
     <DialogPrimitive.Title
       data-slot="dialog-title"
-      className={classes("min-w-0 truncate text-lg font-semibold", className)}
+      className={cn("min-w-0 truncate text-lg font-semibold", className)}
       {...props}
     />
   );
@@ -103,7 +100,7 @@ export function DialogDescription({ className, ...props }: ComponentProps<typeof
   return (
     <DialogPrimitive.Description
       data-slot="dialog-description"
-      className={classes("text-sm text-fg-2", className)}
+      className={cn("text-sm text-fg-2", className)}
       {...props}
     />
   );

@@ -4,7 +4,8 @@ import { useState, type ReactNode } from "react";
 import { connectionColor } from "../../kit/connectionColor";
 import { guardedPhrase } from "./confirmRequest";
 import { ConnectionBadge } from "../../kit/ConnectionBadge";
-import { Input } from "./kitStandIn";
+import { cn, dataFont } from "../../kit/cn";
+import { Input } from "../../kit/Input";
 import { useConnectionsStore } from "./profileListStandIn";
 import { profileEntry } from "./safety";
 import { typedGuardPasses } from "./typedCheck";
@@ -33,14 +34,15 @@ export function useTypedGuard(connectionId: string, name: string): TypedGuard {
         <ConnectionBadge name={profile.name} color={connectionColor(profile.id, profile.color)} />
         <span>
           <b>{profile.name}</b> {guardedPhrase(profile.environment, "is guarded")}. Type{" "}
-          <b className="font-data whitespace-pre">{name}</b> to confirm.
+          <b className={cn(dataFont, "whitespace-pre")}>{name}</b> to confirm.
         </span>
       </p>
       <Input
         autoFocus
         autoComplete="off"
         spellCheck={false}
-        className="font-data"
+        // The field's own 13 px would win over the data font's size without the mark.
+        className={cn(dataFont, "text-[12.5px]!")}
         aria-label={`Type ${name} to confirm`}
         value={value}
         onChange={(event) => setValue(event.target.value)}
