@@ -52,7 +52,8 @@ export function FilterInput({
         dataFont,
         "transition-colors duration-100 placeholder:font-sans placeholder:text-fg-3",
         "focus-visible:border-accent focus-visible:ring-2 focus-visible:ring-accent/30",
-        "[&::-webkit-search-cancel-button]:appearance-none",
+        // The engine's own clear button would duplicate Escape and take width from the text.
+        "[&::-webkit-search-cancel-button]:hidden",
         className,
       )}
     />

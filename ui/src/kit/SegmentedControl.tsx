@@ -29,7 +29,7 @@ export function SegmentedControl<T extends string>({
       role="group"
       aria-label={ariaLabel}
       data-slot="segmented-control"
-      className={cn("inline-flex items-center gap-0.5 rounded-md bg-fg/6 p-0.5", className)}
+      className={cn("inline-flex w-fit items-center gap-0.5 rounded-md bg-fg/6 p-0.5", className)}
     >
       {options.map((option) => {
         const chosen = option.value === value;

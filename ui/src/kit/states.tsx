@@ -21,7 +21,7 @@ export function EmptyState({
       data-slot="empty-state"
       className="flex h-full w-full flex-col items-center justify-center gap-2 p-8 text-center"
     >
-      {Icon ? <Icon aria-hidden="true" className="size-5 text-fg-3" /> : null}
+      {Icon ? <Icon aria-hidden="true" className="size-5 shrink-0 text-fg-3" /> : null}
       {title != null ? <div className="text-base font-medium">{title}</div> : null}
       {children != null ? <div className="max-w-96 text-sm text-fg-3">{children}</div> : null}
       {action}
@@ -36,7 +36,7 @@ export function LoadingState({ label = "Loading…" }: { label?: ReactNode }) {
       data-slot="loading-state"
       className="flex h-full w-full items-center justify-center gap-2 text-sm text-fg-3"
     >
-      <LoaderCircle aria-hidden="true" className="size-3.5 animate-spin" />
+      <LoaderCircle aria-hidden="true" className="size-3.5 shrink-0 animate-spin" />
       <span>{label}</span>
     </div>
   );
@@ -60,7 +60,7 @@ export function ErrorState({ error, onRetry }: { error: unknown; onRetry?: () =>
       data-slot="error-state"
       className="flex h-full w-full flex-col items-center justify-center gap-2 p-8 text-center"
     >
-      <CircleAlert aria-hidden="true" className="size-5 text-danger" />
+      <CircleAlert aria-hidden="true" className="size-5 shrink-0 text-danger" />
       <div className="max-w-md text-sm break-words text-fg-2">{textOf(error)}</div>
       {onRetry ? (
         <Button variant="link" onClick={onRetry}>
