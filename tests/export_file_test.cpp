@@ -223,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadExportFileFaultTest,
             not_recognized + "invalid type: string \"1\", expected u32" },
         FileFault { "NoVersion", R"({"type":"Velmora Connections","connections":[]})", not_recognized + "missing field `version`" },
         FileFault { "NoConnections", R"({"type":"Velmora Connections","version":1})", not_recognized + "missing field `connections`" },
-        FileFault { "ConnectionsAnObject", document_with("{}"), not_recognized + "invalid type: map, expected a sequence" }),
+        FileFault { "ConnectionsAnObject", document_with("{}"), not_recognized + "invalid type: map, expected a sequence" },
+        FileFault { "UrlForVersion", R"({"type":"Velmora Connections","version":"amqp://ops:s3cret@rabbit","connections":[]})",
+            not_recognized + "invalid type: string \"amqp://***@rabbit\", expected u32" }),
     [](testing::TestParamInfo<FileFault> const& info) { return info.param.name; });
 
 std::vector<std::string> outcomes(Result<std::vector<ImportCandidate>> const& read)
@@ -272,6 +274,9 @@ TEST(ReadExportFileTest, ReadsEachEntryOnItsOwn)
         // A mistyped secret is named by its kind, never quoted.
         { "[" + entry("s", R"(,"password":1234567)") + "," + entry("k", R"(,"sshKeyPassphrase":{"v":"hunter2"})") + "]",
             { "\"s\" can't be read: invalid type: integer, expected a string", "\"k\" can't be read: invalid type: map, expected a string" } },
+        // A management URL put where the source object belongs is quoted without its user-info.
+        { R"([{"name":"u","source":"https://ops:s3cret@rabbit:15671/"}])",
+            { "\"u\" can't be read: invalid type: string \"https://***@rabbit:15671/\", expected internally tagged enum ConnectionSource" } },
         // The positional form: at least up to `source`, at most fifteen values.
         { R"([["p",null,"test",{"kind":"uri","uri":"x"}],["q",null,"test"]])",
             { "ok p", "\"Imported connection 2\" can't be read: invalid length 3, expected struct FileEntry with 15 elements" } },

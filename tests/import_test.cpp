@@ -200,8 +200,7 @@ TEST_F(ImportCandidatesTest, LogsEachImportThenTheSummaryThenErrorsWithoutUrlCre
         "WARN  [commands] import error: \"x\" can't be read: invalid type: string \"https://***@rabbit/\", expected internally tagged enum ConnectionSource",
     };
     EXPECT_EQ(new_log_lines(), expected);
-    // The page gets the entry's text as the reader wrote it.
-    EXPECT_EQ(summary.errors[0], "\"x\" can't be read: invalid type: string \"https://ops:s3cret@rabbit/\", expected internally tagged enum ConnectionSource");
+    EXPECT_EQ(summary.errors[0], "\"x\" can't be read: invalid type: string \"https://***@rabbit/\", expected internally tagged enum ConnectionSource");
 }
 
 TEST_F(ImportCandidatesTest, NothingChosenStillLogsTheSummary)

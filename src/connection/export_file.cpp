@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "json/writer.h"
 #include "models/secret_field.h"
+#include "url_credentials.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -71,6 +72,18 @@ JsonResult<JsonArray> read_export_document(JsonValue const& document)
         return {};
     }));
     return connections;
+}
+
+// A reader message may quote a value from the file, such as a management URL with its password put where
+// an object belongs; the message goes to the page and the log, the password does not.
+std::string reader_message(JsonError const& error)
+{
+    return mask_url_credentials(error.to_string());
+}
+
+AppError not_recognized(JsonError const& error)
+{
+    return AppError::invalid_input(fmt::format("not a recognized connections file: {}", reader_message(error)));
 }
 
 bool has_export_type(JsonValue const& document)
@@ -225,12 +238,12 @@ Result<std::vector<ImportCandidate>> read_export_file(std::string_view text)
 {
     auto document = parse_json(text);
     if (document.is_error())
-        return AppError::invalid_input(fmt::format("not a recognized connections file: {}", document.error().to_string()));
+        return not_recognized(document.error());
     if (!has_export_type(document.value()))
         return AppError::invalid_input("Unrecognized file (expected a Velmora connections export)");
     auto connections = read_export_document(document.value());
     if (connections.is_error())
-        return AppError::invalid_input(fmt::format("not a recognized connections file: {}", connections.error().to_string()));
+        return not_recognized(connections.error());
 
     std::vector<ImportCandidate> candidates;
     candidates.reserve(connections.value().size());
@@ -239,7 +252,7 @@ Result<std::vector<ImportCandidate>> read_export_file(std::string_view text)
         auto reader = JsonReader::from_value(element);
         auto entry = read_file_entry(reader);
         if (entry.is_error())
-            candidates.push_back(UnreadableEntry { fmt::format("\"{}\" can't be read: {}", file_entry_label(element, index), entry.error().to_string()) });
+            candidates.push_back(UnreadableEntry { fmt::format("\"{}\" can't be read: {}", file_entry_label(element, index), reader_message(entry.error())) });
         else
             candidates.push_back(ReadableEntry { entry.release_value(), std::nullopt });
     }

@@ -68,7 +68,8 @@ std::string file_entry_label(JsonValue const& element, std::size_t index);
 // One candidate per element of "connections", in order. Only the file as a whole can fail, with InvalidInput:
 // "not a recognized connections file: {}" for text that is not JSON or a document of the wrong shape, and
 // "Unrecognized file (expected a Velmora connections export)" for a missing or different "type". Each element
-// is read on its own, so one bad entry never spoils the others. Touches no file and keeps no state.
+// is read on its own, so one bad entry never spoils the others. A URL quoted in a message loses its user-info
+// ("{}://***@{}"). Touches no file and keeps no state.
 Result<std::vector<ImportCandidate>> read_export_file(std::string_view text);
 
 }

@@ -108,7 +108,7 @@ ImportSummary import_candidates(ConnectionStore& store, SecretStore& secrets, st
             summary.warnings.push_back(fmt::format("{}: {}", name, *entry.warning));
         auto saved = save_new_profile(store, secrets, std::move(entry.input));
         if (saved.is_error()) {
-            summary.errors.push_back(fmt::format("\"{}\" can't be saved: {}", name, saved.error().display()));
+            summary.errors.push_back(fmt::format("\"{}\" can't be saved: {}", name, mask_url_credentials(saved.error().display())));
             continue;
         }
         auto const& profile = saved.value();
@@ -119,7 +119,7 @@ ImportSummary import_candidates(ConnectionStore& store, SecretStore& secrets, st
 
     log_info(log_target::commands, "imported {} connections, {} skipped with errors, {} with warnings", summary.imported,
         summary.errors.size(), summary.warnings.size());
-    // An entry's text may quote a URL from the file; the log gets it without its user-info.
+    // The texts are masked where they are made; a warning comes from elsewhere and is masked here.
     for (auto const& error : summary.errors)
         log_warn(log_target::commands, "import error: {}", mask_url_credentials(error));
     for (auto const& warning : summary.warnings)
