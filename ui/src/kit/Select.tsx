@@ -63,7 +63,7 @@ export function SelectContent({
         className={cn(
           "relative z-50 max-h-(--radix-select-content-available-height) min-w-32 overflow-x-hidden overflow-y-auto",
           "rounded-lg border border-line bg-popover text-fg shadow-overlay",
-          popper ? "w-full min-w-(--radix-select-trigger-width)" : null,
+          popper ? "min-w-(--radix-select-trigger-width)" : null,
           className,
         )}
         {...props}
