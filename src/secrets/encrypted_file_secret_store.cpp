@@ -1,0 +1,243 @@
+#include "secrets/encrypted_file_secret_store.h"
+
+#include "encoding/base64.h"
+#include "encoding/utf8.h"
+#include "file_io.h"
+#include "string_map_file.h"
+#include "system_random.h"
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view corrupt_key_text = "secret.key is corrupt (wrong length)";
+constexpr std::string_view corrupt_entry_text = "corrupt secret entry";
+
+SecretFailure os_failure(int error_number)
+{
+    return SecretFailure { AppError::io_from_errno(error_number).text() };
+}
+
+SecretFailure io_failure(AppError const& error)
+{
+    return SecretFailure { error.text() };
+}
+
+bool write_all(int fd, std::span<unsigned char const> bytes)
+{
+    while (!bytes.empty()) {
+        auto const written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void sync_folder(std::filesystem::path const& folder)
+{
+    int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Puts a new random key in place, whole or not at all. The key goes to a private temporary file (mode 0600),
+// is synced, and is then hard-linked under the final name: the link fails when a key file already exists, so
+// an existing key is never replaced, and a process starting at the same moment never reads half a key.
+// When another process made the file first, its key is the one to use and this call succeeds too.
+Result<void, SecretFailure> create_key_file(std::filesystem::path const& key_path)
+{
+    std::string temporary = key_path.string() + ".XXXXXX";
+    int const fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return os_failure(errno);
+    std::array<unsigned char, AesGcm::key_size> key {};
+    fill_random(key);
+    bool const written = write_all(fd, key) && ::fsync(fd) == 0;
+    int const write_error = errno;
+    wipe_bytes(key);
+    if (::close(fd) != 0 || !written) {
+        int const error_number = written ? errno : write_error;
+        ::unlink(temporary.c_str());
+        return os_failure(error_number);
+    }
+    int const linked = ::link(temporary.c_str(), key_path.c_str());
+    int const link_error = errno;
+    ::unlink(temporary.c_str());
+    if (linked == 0) {
+        sync_folder(key_path.parent_path());
+        return {};
+    }
+    if (link_error == EEXIST)
+        return {};
+    return os_failure(link_error);
+}
+
+Result<std::string, SecretFailure> read_key_file(std::filesystem::path const& key_path)
+{
+    auto bytes = read_file_bytes(key_path);
+    if (bytes.is_error())
+        return io_failure(bytes.error());
+    if (bytes.value().size() != AesGcm::key_size) {
+        wipe_bytes(bytes.value());
+        return SecretFailure { std::string(corrupt_key_text) };
+    }
+    return bytes.release_value();
+}
+
+std::string invalid_utf8_text(std::string_view text)
+{
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        auto const step = decode_utf8_at(text, offset);
+        if (!step.valid)
+            break;
+        offset += step.length;
+    }
+    return fmt::format("invalid utf-8 sequence at byte offset {}", offset);
+}
+
+}
+
+EncryptedFileSecretStore::EncryptedFileSecretStore(std::filesystem::path path, std::unique_ptr<AesGcm> cipher)
+    : m_path(std::move(path))
+    , m_cipher(std::move(cipher))
+{
+}
+
+Result<std::shared_ptr<EncryptedFileSecretStore>, SecretFailure> EncryptedFileSecretStore::open(std::filesystem::path const& data_folder)
+{
+    std::error_code folder_error;
+    std::filesystem::create_directories(data_folder, folder_error);
+    if (folder_error)
+        return os_failure(folder_error.value());
+
+    // Only a key file that is not there is made anew. Any other reason the system can't describe the
+    // path (a loop of links, a folder it may not search) is a failure: taking it for absence could put a
+    // new key over the one every stored entry was encrypted with.
+    auto const key_path = data_folder / "secret.key";
+    struct stat metadata {};
+    if (::stat(key_path.c_str(), &metadata) != 0) {
+        if (errno != ENOENT)
+            return os_failure(errno);
+        TRY(create_key_file(key_path));
+    }
+
+    auto key = TRY(read_key_file(key_path));
+    auto cipher = AesGcm::create(std::span<unsigned char const, AesGcm::key_size>(reinterpret_cast<unsigned char const*>(key.data()), AesGcm::key_size));
+    wipe_bytes(key);
+    if (cipher.is_error())
+        return SecretFailure { cipher.error().text };
+    return std::shared_ptr<EncryptedFileSecretStore>(new EncryptedFileSecretStore(data_folder / "secrets.enc.json", cipher.release_value()));
+}
+
+Result<StringMap, SecretFailure> EncryptedFileSecretStore::load_secret_map() const
+{
+    struct stat metadata {};
+    if (::stat(m_path.c_str(), &metadata) != 0)
+        return StringMap {};
+    auto text = read_file_text(m_path);
+    if (text.is_error())
+        return io_failure(text.error());
+    auto map = parse_string_map(text.value());
+    if (map.is_error())
+        return SecretFailure { map.error().to_string() };
+    return map.release_value();
+}
+
+Result<void, SecretFailure> EncryptedFileSecretStore::save_secret_map(StringMap const& map) const
+{
+    // Written aside and renamed over the file: a failed or interrupted write leaves the earlier entries intact.
+    auto saved = replace_file_atomically(m_path, write_string_map_json(map));
+    if (saved.is_error())
+        return io_failure(saved.error());
+    return {};
+}
+
+Result<std::string, SecretFailure> EncryptedFileSecretStore::decrypt_entry(std::string_view entry_text) const
+{
+    auto bytes = base64_decode(entry_text);
+    if (bytes.is_error())
+        return SecretFailure { bytes.error().text };
+    std::string_view const entry = bytes.value();
+    if (entry.size() < AesGcm::nonce_size)
+        return SecretFailure { std::string(corrupt_entry_text) };
+    std::span<unsigned char const, AesGcm::nonce_size> const nonce(reinterpret_cast<unsigned char const*>(entry.data()), AesGcm::nonce_size);
+    auto plain = m_cipher->open(nonce, entry.substr(AesGcm::nonce_size));
+    if (plain.is_error())
+        return SecretFailure { plain.error().text };
+    if (!is_valid_utf8(plain.value()))
+        return SecretFailure { invalid_utf8_text(plain.value()) };
+    return plain.release_value();
+}
+
+Result<void, SecretFailure> EncryptedFileSecretStore::set(std::string_view id, SecretKind kind, std::string_view value)
+{
+    auto key = secret_entry_key(id, kind);
+    // Never reuse a nonce under one key: each stored value draws its own.
+    std::array<unsigned char, AesGcm::nonce_size> nonce {};
+    fill_random(nonce);
+    auto sealed = m_cipher->seal(nonce, value);
+    if (sealed.is_error())
+        return SecretFailure { sealed.error().text };
+    std::string entry(reinterpret_cast<char const*>(nonce.data()), nonce.size());
+    entry += sealed.value();
+
+    std::unique_lock lock(m_lock);
+    auto map = TRY(load_secret_map());
+    map.insert_or_assign(key, base64_encode(entry));
+    TRY(save_secret_map(map));
+    m_cache.insert_or_assign(std::move(key), std::string(value));
+    return {};
+}
+
+Result<std::optional<std::string>, SecretFailure> EncryptedFileSecretStore::get(std::string_view id, SecretKind kind)
+{
+    auto key = secret_entry_key(id, kind);
+    {
+        std::shared_lock lock(m_lock);
+        if (auto cached = m_cache.find(key); cached != m_cache.end())
+            return std::optional<std::string>(cached->second);
+    }
+
+    std::unique_lock lock(m_lock);
+    // Another call may have filled it between the two locks.
+    if (auto cached = m_cache.find(key); cached != m_cache.end())
+        return std::optional<std::string>(cached->second);
+    auto map = TRY(load_secret_map());
+    auto member = map.find(key);
+    if (member == map.end())
+        return std::optional<std::string>();
+    auto plain = TRY(decrypt_entry(member->second));
+    m_cache.insert_or_assign(std::move(key), plain);
+    return std::optional<std::string>(std::move(plain));
+}
+
+Result<void, SecretFailure> EncryptedFileSecretStore::remove(std::string_view id, SecretKind kind)
+{
+    auto key = secret_entry_key(id, kind);
+    std::unique_lock lock(m_lock);
+    auto map = TRY(load_secret_map());
+    map.erase(key);
+    // Saved even when nothing was removed, so a delete on a store without a file leaves "{}".
+    TRY(save_secret_map(map));
+    m_cache.erase(key);
+    return {};
+}
+
+}
