@@ -4,6 +4,8 @@
 #include "folders.h"
 #include "logging.h"
 #include "panic.h"
+#include "secrets/encrypted_file_secret_store.h"
+#include "secrets/keychain_secret_store.h"
 #include "window_size.h"
 
 #include <atomic>
@@ -51,28 +53,69 @@ void keep_window_place(AppHandle& app)
     });
 }
 
+// A failed step's error as start-up reports it: its display text.
+template<typename T>
+Result<T, StartupFailure> as_startup_step(Result<T> result)
+{
+    if (result.is_error())
+        return StartupFailure { result.error().display() };
+    return result.release_value();
+}
+
+Result<void, StartupFailure> as_startup_step(Result<void> result)
+{
+    if (result.is_error())
+        return StartupFailure { result.error().display() };
+    return {};
+}
+
+struct ChosenSecretStore {
+    std::shared_ptr<SecretStore> store;
+    bool in_file { false };
+};
+
+// The system keychain when it can be installed, else the encrypted file in the data folder. A file store that
+// can't be opened ends start-up with its own text, without the kind prefix an AppError would add.
+Result<ChosenSecretStore, StartupFailure> choose_secret_store(std::filesystem::path const& data_folder)
+{
+    auto installed = install_credential_store();
+    if (!installed.is_error()) {
+        log_info(log_target::state, "secrets are kept in the OS keychain");
+        return ChosenSecretStore { std::make_shared<KeychainSecretStore>(), false };
+    }
+    log_warn(log_target::state, "no usable OS keychain ({}); secrets are kept in an encrypted file instead", installed.error().description());
+    auto opened = EncryptedFileSecretStore::open(data_folder);
+    if (opened.is_error()) {
+        log_error(log_target::state, "can't open the encrypted secret file: {}", opened.error().text);
+        return StartupFailure { opened.error().text };
+    }
+    return ChosenSecretStore { opened.release_value(), true };
+}
+
 // The start-up steps after the data folder is known, in their fixed order; the first failure ends them.
-Result<StateRegistry> build_state(AppHandle& app, std::filesystem::path const& data_folder)
+Result<StateRegistry, StartupFailure> build_state(AppHandle& app, std::filesystem::path const& data_folder)
 {
     restore_window_size(app, data_folder);
     if (auto window = app.main_window())
         start_show_window_fallback(std::move(window));
     keep_window_place(app);
 
-    auto connection_store = TRY(load_connection_store(data_folder));
+    auto connection_store = TRY(as_startup_step(load_connection_store(data_folder)));
     log_info(log_target::state, "{} saved connections in {}", connection_store->list_profiles().size(),
         to_valid_utf8(data_folder.native()));
 
-    auto known_hosts = TRY(KnownHosts::load(data_folder));
+    auto known_hosts = TRY(as_startup_step(KnownHosts::load(data_folder)));
 
-    // Secret store: chosen here once its module exists.
+    auto secrets = TRY(choose_secret_store(data_folder));
 
     StateRegistry registry;
     registry.state = std::make_shared<AppState>();
     registry.state->connection_store = std::move(connection_store);
+    registry.state->secret_store = std::move(secrets.store);
     registry.state->known_hosts = std::move(known_hosts);
+    registry.state->secrets_in_file = secrets.in_file;
 
-    TRY(create_data_folder(data_folder));
+    TRY(as_startup_step(create_data_folder(data_folder)));
     registry.store = std::make_shared<SidebarLayoutStore>(SidebarLayoutStore { data_folder / "sidebar_layout.json" });
     return registry;
 }
@@ -84,10 +127,7 @@ Result<StateRegistry, StartupFailure> start_up(AppHandle& app)
     auto data_folder = data_dir();
     if (data_folder.is_error())
         return StartupFailure { data_folder.error().text() };
-    auto registry = build_state(app, data_folder.value());
-    if (registry.is_error())
-        return StartupFailure { registry.error().display() };
-    return registry.release_value();
+    return build_state(app, data_folder.value());
 }
 
 }

@@ -8,10 +8,17 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 using namespace velmora::test_support;
 
 namespace {
+
+// Start-up looks for a keychain once per process. Here there is never a session bus, whatever the machine
+// running the tests has, so the secret store is always the encrypted file (setup_secret_store_test runs
+// start-up with a keyring).
+ScopedEnvironment const no_session_bus { "DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent/velmora-test-bus") };
 
 #if defined(__OPTIMIZE__)
 constexpr char const* build_kind = "release";
@@ -34,8 +41,14 @@ protected:
         return fmt::format("INFO  [state] {} saved connections in {}", count, data().string());
     }
 
-    // What a start-up that goes well writes: the start-up line, then the profile count.
-    std::vector<std::string> good_start() const { return { startup_line(), profiles_line() }; }
+    static std::string secrets_line()
+    {
+        return "WARN  [state] no usable OS keychain (Platform failure: Could not connect: No such file or directory); "
+               "secrets are kept in an encrypted file instead";
+    }
+
+    // What a start-up that goes well writes: the start-up line, the profile count, where secrets are kept.
+    std::vector<std::string> good_start() const { return { startup_line(), profiles_line(), secrets_line() }; }
 
     void write_data_file(char const* name, std::string const& bytes)
     {
@@ -73,7 +86,10 @@ TEST_F(SetupTest, FirstStartCreatesOnlyTheDataFolderAndRegistersBothRecords)
     EXPECT_EQ(registry.value().store->path, data() / "sidebar_layout.json");
 
     EXPECT_TRUE(std::filesystem::is_directory(data()));
-    EXPECT_TRUE(data_entries().empty());
+    // Without a keychain, the encrypted file's key is the only file made.
+    EXPECT_EQ(data_entries(), std::vector<std::string> { "secret.key" });
+    EXPECT_TRUE(registry.value().state->secrets_in_file);
+    ASSERT_TRUE(registry.value().state->secret_store);
     EXPECT_FALSE(std::filesystem::exists(logs()));
     EXPECT_TRUE(registry.value().state->connection_store->list_profiles().empty());
     EXPECT_EQ(m_log.lines(), good_start());
@@ -129,7 +145,7 @@ TEST_F(SetupTest, UnreadableFilesAndFoldersEndStartUp)
         auto registry = setup_app(app);
         ASSERT_TRUE(registry.is_error()) << row.failure;
         EXPECT_EQ(registry.error().text, row.failure);
-        auto expected = row.profiles_loaded ? good_start() : std::vector<std::string> { startup_line() };
+        auto expected = row.profiles_loaded ? std::vector<std::string> { startup_line(), profiles_line() } : std::vector<std::string> { startup_line() };
         expected.push_back("ERROR [app] startup failed: " + row.failure);
         EXPECT_EQ(log.lines(), expected);
     }
@@ -154,7 +170,7 @@ TEST_F(SetupTest, NamesAnUnknownLogFolderAndGoesOn)
     HeadlessApp app(1);
     ASSERT_FALSE(setup_app(app).is_error());
     EXPECT_EQ(m_log.lines(),
-        (std::vector<std::string> { fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in unknown (unknown path)", build_kind), profiles_line() }));
+        (std::vector<std::string> { fmt::format("INFO  [logging] Velmora 0.1.0 starting on linux x86_64 ({} build); logs in unknown (unknown path)", build_kind), profiles_line(), secrets_line() }));
 }
 
 TEST_F(SetupTest, RestoresTheWindowAndKeepsItsPlace)
@@ -178,7 +194,7 @@ TEST_F(SetupTest, AnUnusableWindowSizeIsOneWarnLineAfterTheStartUpLine)
     FakeApp app(window, 1);
     ASSERT_FALSE(setup_app(app).is_error());
     EXPECT_TRUE(window->sizes.empty());
-    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "WARN  [window_size] ignoring an unusable window-size.json", profiles_line() }));
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> { startup_line(), "WARN  [window_size] ignoring an unusable window-size.json", profiles_line(), secrets_line() }));
 }
 
 TEST_F(SetupTest, LoadsSavedProfilesAndLeavesACorruptFileUntouched)
@@ -192,13 +208,68 @@ TEST_F(SetupTest, LoadsSavedProfilesAndLeavesACorruptFileUntouched)
         ASSERT_FALSE(registry.is_error()) << registry.error().text;
         auto const count = registry.value().state->connection_store->list_profiles().size();
         EXPECT_GT(count, 0u);
-        EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), profiles_line(count) }));
+        EXPECT_EQ(log.lines(), (std::vector<std::string> { startup_line(), profiles_line(count), secrets_line() }));
     }
     auto const corrupt = golden.substr(0, golden.size() / 2);
     write_data_file("connections.json", corrupt);
     HeadlessApp app(1);
     ASSERT_TRUE(setup_app(app).is_error());
     EXPECT_EQ(read_file(data() / "connections.json"), corrupt);
+}
+
+TEST_F(SetupTest, TheEncryptedFileStoreKeepsSecretsUnderAPrivateKey)
+{
+    HeadlessApp app(1);
+    auto registry = setup_app(app);
+    ASSERT_FALSE(registry.is_error()) << registry.error().text;
+    auto& store = *registry.value().state->secret_store;
+    ASSERT_FALSE(store.set("abc", SecretKind::Password, "hunter2").is_error());
+    struct stat metadata {};
+    ASSERT_EQ(::stat((data() / "secret.key").c_str(), &metadata), 0);
+    EXPECT_EQ(metadata.st_size, 32);
+    EXPECT_EQ(metadata.st_mode & 0777, 0600u);
+    auto const key = read_file(data() / "secret.key");
+    EXPECT_NE(read_file(data() / "secrets.enc.json").find("\"abc:password\": "), std::string::npos);
+
+    // The next start reads the same key and the stored value.
+    HeadlessApp again(1);
+    auto restarted = setup_app(again);
+    ASSERT_FALSE(restarted.is_error()) << restarted.error().text;
+    EXPECT_EQ(read_file(data() / "secret.key"), key);
+    auto value = restarted.value().state->secret_store->get("abc", SecretKind::Password);
+    ASSERT_FALSE(value.is_error()) << value.error().text;
+    EXPECT_EQ(value.value(), std::optional<std::string>("hunter2"));
+}
+
+TEST_F(SetupTest, AKeyFileThatCantBeUsedEndsStartUp)
+{
+    struct Row {
+        std::function<void()> prepare;
+        std::string failure;
+    };
+    Row const rows[] = {
+        { [&] { write_data_file("secret.key", std::string(31, 'k')); }, "secret.key is corrupt (wrong length)" },
+        { [&] { write_data_file("secret.key", std::string(33, 'k')); }, "secret.key is corrupt (wrong length)" },
+        { [&] { std::filesystem::create_directories(data() / "secret.key"); }, "Is a directory" },
+    };
+    for (auto const& row : rows) {
+        std::filesystem::remove_all(data());
+        row.prepare();
+        auto const before = std::filesystem::is_regular_file(data() / "secret.key") ? read_file(data() / "secret.key") : "";
+        LogCapture log;
+        HeadlessApp app(1);
+        auto registry = setup_app(app);
+        ASSERT_TRUE(registry.is_error()) << row.failure;
+        // The text alone, without an error kind's prefix.
+        EXPECT_EQ(registry.error().text, row.failure);
+        auto expected = good_start();
+        expected.push_back("ERROR [state] can't open the encrypted secret file: " + row.failure);
+        expected.push_back("ERROR [app] startup failed: " + row.failure);
+        EXPECT_EQ(log.lines(), expected);
+        if (!before.empty()) {
+            EXPECT_EQ(read_file(data() / "secret.key"), before);
+        }
+    }
 }
 
 }

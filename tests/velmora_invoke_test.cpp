@@ -38,7 +38,9 @@ protected:
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         std::string const data_home = "XDG_DATA_HOME=" + m_data.path().string();
         std::string const state_home = "XDG_STATE_HOME=" + m_state.path().string();
-        char const* const environment[] = { data_home.c_str(), state_home.c_str(), "HOME=/nonexistent", nullptr };
+        // No session bus, so start-up keeps secrets in the encrypted file whatever the machine has.
+        char const* const environment[] = { data_home.c_str(), state_home.c_str(), "HOME=/nonexistent",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velmora-test-bus", nullptr };
         pid_t const child = ::fork();
         if (child == 0) {
             ::dup2(in[0], 0);
@@ -167,10 +169,12 @@ TEST_F(VelmoraInvokeTest, RejectsUnknownCommandsAndUnreadableArguments)
     std::vector<std::string> logged;
     for (auto const& line : lines_of(read_file(logs() / "velmora.log")))
         logged.push_back(without_time_stamp(line));
-    ASSERT_EQ(logged.size(), 3u);
+    ASSERT_EQ(logged.size(), 4u);
     EXPECT_NE(logged[0].find("INFO  [logging] Velmora 0.1.0 starting on linux"), std::string::npos) << logged[0];
     EXPECT_EQ(logged[1], " INFO  [state] 0 saved connections in " + data().string());
-    EXPECT_EQ(logged[2], " ERROR [logging] read_text_file failed: io error: No such file or directory");
+    EXPECT_EQ(logged[2], " WARN  [state] no usable OS keychain (Platform failure: Could not connect: No such file or directory); "
+                         "secrets are kept in an encrypted file instead");
+    EXPECT_EQ(logged[3], " ERROR [logging] read_text_file failed: io error: No such file or directory");
 }
 
 TEST_F(VelmoraInvokeTest, ListsAndLooksUpSavedProfiles)
