@@ -4,6 +4,7 @@
 #include "commands/file_commands.h"
 #include "commands/log_dir_command.h"
 #include "commands/profile_commands.h"
+#include "commands/secret_backend_command.h"
 #include "commands/sidebar_layout_commands.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
@@ -207,6 +208,11 @@ void run_get_connection_profile(CommandCall& call)
     call.invocation.responder->resolve(write_connection_profile(profile.value()));
 }
 
+void run_secret_backend_info(CommandCall& call)
+{
+    call.invocation.responder->resolve(secret_backend_info(*call.registry.state));
+}
+
 // The command set, in registration order. Each body reads its shared state first, then its arguments in the
 // order of its keys. Names match byte for byte: no case folding, no trimming.
 constexpr CommandEntry command_table[] = {
@@ -214,6 +220,7 @@ constexpr CommandEntry command_table[] = {
     { "get_connection_profile", RunOn::Inline, run_get_connection_profile },
     { "save_connection_profile", RunOn::Task, run_save_connection_profile },
     { "delete_connection_profile", RunOn::Task, run_delete_connection_profile },
+    { "secret_backend_info", RunOn::Inline, run_secret_backend_info },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
     { "export_connections", RunOn::Task, run_export_connections },
