@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away desktop session for tests: its own X server (Xvfb, no TCP
-# listener), its own session bus and, unless a home is given, its own HOME and XDG folders.
+# listener), its own session bus with an unlocked keyring on it (gnome-keyring, as a desktop login
+# leaves it; see keyring-session.sh) and, unless a home is given, its own HOME and XDG folders.
 # Everything it started is stopped at the end, and it exits with the command's exit code.
 #
 #   scripts/desktop-session.sh [--home DIR] [--] COMMAND [ARGUMENT...]
@@ -28,10 +29,11 @@ while (($#)); do
 done
 (($#)) || usage
 
-for tool in Xvfb dbus-run-session; do
+for tool in Xvfb dbus-run-session gnome-keyring-daemon; do
   command -v "$tool" >/dev/null || { echo "desktop-session: $tool is not installed" >&2; exit 127; }
 done
 
+scripts=$(cd "$(dirname "$0")" && pwd)
 session=$(mktemp -d "${TMPDIR:-/tmp}/desktop-session.XXXXXX")
 xvfb_pid=""
 child_pid=""
@@ -98,7 +100,9 @@ export GDK_BACKEND=x11
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY
 
 # Run in the background so a signal reaches the trap at once instead of after the command ends.
-dbus-run-session -- "$@" &
+# Without the keyring the app would find no usable keychain and keep secrets in its encrypted file,
+# with a warning in its log; with it the app meets what a desktop user has.
+dbus-run-session -- bash "$scripts/keyring-session.sh" --current-bus -- "$@" &
 child_pid=$!
 # wait returns early (above 128) when a trapped signal arrives; keep waiting until the command ends,
 # then ask once more: bash keeps an ended child's status.
