@@ -1,0 +1,6 @@
+import { useConnectionsStore } from "./standIns";
+
+/** The number of open sessions. */
+export function useSessionCount(): number {
+  return useConnectionsStore((state) => Object.keys(state.sessions).length);
+}
