@@ -2,12 +2,25 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { App } from "./App";
+import { installErrorForwarding } from "./shell/errorReport";
+import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
+import { MountMark } from "./shell/MountMark";
 import { installLinkOpener } from "./shell/opener";
+import { applyTheme, readTheme } from "./shell/theme";
+import { sendWindowSize } from "./shell/windowSize";
 
+// Before the first render: errors from here on reach the log, the stored theme is shown and written
+// back, and resizes are remembered.
+installErrorForwarding();
+applyTheme(readTheme());
+sendWindowSize();
 installLinkOpener();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <RootErrorBoundary>
+      <App />
+      <MountMark />
+    </RootErrorBoundary>
   </StrictMode>,
 );
