@@ -1,10 +1,10 @@
 // The confirmation dialog: a question, optionally a text to type, and two answers.
 import { useState } from "react";
-import type { ConfirmRequest } from "./confirmRequest";
-import { DialogFrame } from "./DialogFrame";
 import { Button } from "../../kit/Button";
 import { cn, dataFont } from "../../kit/cn";
 import { Input } from "../../kit/Input";
+import type { ConfirmRequest } from "./confirmRequest";
+import { DialogFrame } from "./DialogFrame";
 import { typedConfirmationPasses } from "./typedCheck";
 
 interface ConfirmDialogProps {

@@ -1,11 +1,11 @@
 // The typed guard of a dialog that carries its own confirm button: on a guarded connection the
 // dialog's action waits until the object's name has been typed exactly.
 import { useState, type ReactNode } from "react";
-import { connectionColor } from "../../kit/connectionColor";
-import { guardedPhrase } from "./confirmRequest";
-import { ConnectionBadge } from "../../kit/ConnectionBadge";
 import { cn, dataFont } from "../../kit/cn";
+import { ConnectionBadge } from "../../kit/ConnectionBadge";
+import { connectionColor } from "../../kit/connectionColor";
 import { Input } from "../../kit/Input";
+import { guardedPhrase } from "./confirmRequest";
 import { useConnectionsStore } from "./profileListStandIn";
 import { profileEntry } from "./safety";
 import { typedGuardPasses } from "./typedCheck";
