@@ -45,6 +45,30 @@ TEST(Base64Test, EveryByteStringOfEachLengthRoundTrips)
     }
 }
 
+// Each byte string has exactly one text: whatever decodes must be what encoding its bytes writes. Tried on
+// every text of up to six characters over symbols that stress the groups, the padding and the last bits.
+TEST(Base64Test, EveryTextThatDecodesIsTheEncodingOfItsBytes)
+{
+    std::string const symbols = "AQgh+/=*";
+    std::size_t accepted = 0;
+    std::string text;
+    auto visit = [&](auto& self, std::size_t length) -> void {
+        if (auto decoded = base64_decode(text); !decoded.is_error()) {
+            ++accepted;
+            EXPECT_EQ(base64_encode(decoded.value()), text);
+        }
+        if (length == 6)
+            return;
+        for (char symbol : symbols) {
+            text.push_back(symbol);
+            self(self, length + 1);
+            text.pop_back();
+        }
+    };
+    visit(visit, 0);
+    EXPECT_GT(accepted, 100u);
+}
+
 TEST(Base64Test, RefusesEveryTextThatIsNotCanonical)
 {
     struct Row {
