@@ -115,6 +115,18 @@ TEST_F(KeychainSecretStoreTest, KeepsAnyTextExactly)
     }
 }
 
+// Values are UTF-8 text; an item holding other bytes (written by another program) is reported, not handed on.
+TEST_F(KeychainSecretStoreTest, AValueThatIsNotUtf8IsAFailureWithItsWarnLine)
+{
+    auto const abc = id("abc");
+    ASSERT_FALSE(m_store.set(abc, SecretKind::Password, "bad \xff byte").is_error());
+    auto got = m_store.get(abc, SecretKind::Password);
+    ASSERT_TRUE(got.is_error());
+    EXPECT_EQ(got.error().text, "Password data is not valid UTF-8");
+    EXPECT_EQ(m_log.lines(), std::vector<std::string> { fmt::format("WARN  [secrets] keychain read of {}:password failed: Password data is not valid UTF-8", abc) });
+    ASSERT_FALSE(m_store.remove(abc, SecretKind::Password).is_error());
+}
+
 TEST_F(KeychainSecretStoreTest, ProfilesNeverShareAnEntry)
 {
     auto const ab = id("ab");
