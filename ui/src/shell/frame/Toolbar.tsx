@@ -90,6 +90,10 @@ function ThemeToggle() {
   );
 }
 
+/**
+ * `location` goes beside the logo: the connection switcher and, with an active tab, the breadcrumb.
+ * FIXME: `App` passes them once the tab strip's toolbar parts land.
+ */
 export function Toolbar({ location }: { location?: ReactNode }) {
   const context = useActiveContext();
   const setConnectionDialog = useUiStore((state) => state.setConnectionDialog);
