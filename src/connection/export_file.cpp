@@ -3,7 +3,6 @@
 #include "file_io.h"
 #include "json/writer.h"
 #include "models/secret_field.h"
-#include "url_credentials.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -78,7 +77,7 @@ JsonResult<JsonArray> read_export_document(JsonValue const& document)
 // an object belongs; the message goes to the page and the log, the password does not.
 std::string reader_message(JsonError const& error)
 {
-    return mask_url_credentials(error.to_string());
+    return without_url_credentials(error).to_string();
 }
 
 AppError not_recognized(JsonError const& error)

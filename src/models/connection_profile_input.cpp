@@ -29,7 +29,7 @@ JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& rea
     };
     auto read_optional_string = [&] { return reader.read_optional(&JsonReader::read_string); };
     ConnectionProfileInput input;
-    TRY(reader.read_struct("struct ConnectionProfileInput", fields, [&](std::size_t field) -> JsonResult<void> {
+    auto read = reader.read_struct("struct ConnectionProfileInput", fields, [&](std::size_t field) -> JsonResult<void> {
         switch (field) {
         case 0:
             input.id = TRY(read_optional_string());
@@ -80,7 +80,9 @@ JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& rea
             input.advanced = TRY(read_advanced_options(reader));
         }
         return {};
-    }));
+    });
+    if (read.is_error())
+        return without_url_credentials(read.error());
     return input;
 }
 

@@ -1,5 +1,7 @@
 #include "models/secret_field.h"
 
+#include "url_credentials.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -24,6 +26,11 @@ JsonError without_value(JsonError const& error)
     return redacted;
 }
 
+}
+
+JsonError without_url_credentials(JsonError const& error)
+{
+    return JsonError(mask_url_credentials(error.description()), error.position());
 }
 
 JsonResult<std::optional<std::string>> read_optional_secret(JsonReader& reader)

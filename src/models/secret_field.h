@@ -13,4 +13,8 @@ namespace velmora {
 // mistyped secret must not travel with them.
 JsonResult<std::optional<std::string>> read_optional_secret(JsonReader& reader);
 
+// The error with the user-info of every URL it quotes masked ("{}://***@{}"), its position kept: a management
+// URL with its password, sent where a record belongs, would otherwise come back in the message.
+JsonError without_url_credentials(JsonError const& error);
+
 }
