@@ -66,7 +66,7 @@ TEST_F(DispatchTest, MatchesNamesByteForByte)
 {
     char const* const unknown[] = {
         "Read_text_file", "READ_TEXT_FILE", "read_text_file ", " read_text_file", "read_text_file\n", "read_text_fil", "",
-        "mgmt", "List_connection_profiles", "list_connection_profiles ", "save_connection_profile",
+        "mgmt", "List_connection_profiles", "list_connection_profiles ", "Save_connection_profile", "import_connections ",
     };
     for (auto const* name : unknown) {
         auto call = dispatch(name, R"({"path":"/nonexistent"})");
