@@ -8,6 +8,7 @@
 // Folders come from XDG_DATA_HOME and XDG_STATE_HOME, the log included.
 
 #include "commands/dispatch.h"
+#include "encoding/base64.h"
 #include "folders.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -71,25 +72,6 @@ private:
     std::size_t m_count { 0 };
 };
 
-std::string base64(std::string_view bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(alphabet[(group >> 18) & 63]);
-        out.push_back(alphabet[(group >> 12) & 63]);
-        out.push_back(i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=');
-        out.push_back(i + 2 < bytes.size() ? alphabet[group & 63] : '=');
-    }
-    return out;
-}
-
 // Answers one call with a line; only the first answer counts, as with the page.
 class LineResponder final : public Responder {
 public:
@@ -107,7 +89,7 @@ public:
     }
 
     void resolve(JsonValue result) override { answer("ok", std::move(result)); }
-    void resolve_bytes(std::string bytes) override { answer("bytes", JsonValue(base64(bytes))); }
+    void resolve_bytes(std::string bytes) override { answer("bytes", JsonValue(base64_encode(bytes))); }
     void reject(JsonValue error) override { answer("error", std::move(error)); }
 
 private:
