@@ -3,6 +3,10 @@ import { Check, Minus } from "lucide-react";
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
 
+// The page draws every icon with a thinner stroke through a style rule, which beats an icon's
+// stroke-width attribute; the mark's own stroke is set inline so that it wins.
+const markStroke = { strokeWidth: 3 };
+
 /** A checkbox over the accessible primitive: checked, unchecked or indeterminate. */
 export function Checkbox({ className, ...props }: ComponentProps<typeof CheckboxPrimitive.Root>) {
   return (
@@ -20,8 +24,8 @@ export function Checkbox({ className, ...props }: ComponentProps<typeof Checkbox
       {...props}
     >
       <CheckboxPrimitive.Indicator className="flex items-center justify-center">
-        <Check aria-hidden="true" strokeWidth={3} className="size-3 group-data-[state=indeterminate]/checkbox:hidden" />
-        <Minus aria-hidden="true" strokeWidth={3} className="hidden size-3 group-data-[state=indeterminate]/checkbox:block" />
+        <Check aria-hidden="true" style={markStroke} className="size-3 group-data-[state=indeterminate]/checkbox:hidden" />
+        <Minus aria-hidden="true" style={markStroke} className="hidden size-3 group-data-[state=indeterminate]/checkbox:block" />
       </CheckboxPrimitive.Indicator>
     </CheckboxPrimitive.Root>
   );
