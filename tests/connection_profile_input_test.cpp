@@ -143,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionProfileInputFaultTest,
         // A URL quoted in a message loses its user-info.
         InputFault { "UrlWhereTheSourceBelongs", R"({"name":"n","source":"https://ops:s3cret@rabbit/"})",
             R"(invalid type: string "https://***@rabbit/", expected internally tagged enum ConnectionSource)", "line 1 column 49" },
+        // A quoted value ends only at its closing quote: a blank, a quotation mark or a backtick in the password
+        // does not end the URL there, as it would in running text.
+        InputFault { "UrlWithABlankAndQuotesInItsPassword", R"({"name":"n","source":"https://ops:pa ss\"w`d@rabbit/"})",
+            R"(invalid type: string "https://***@rabbit/", expected internally tagged enum ConnectionSource)", "line 1 column 53" },
+        InputFault { "UrlWhereTheKindBelongs", R"({"name":"n","source":{"kind":"https://ops:pa ss`w'd@rabbit"}})",
+            "unknown variant `https://***@rabbit`, expected `uri` or `manual`", "line 1 column 59" },
         InputFault { "SwitchNotABoolean", R"({"name":"n","source":{"kind":"uri","uri":"x"},"tls":{"enabled":"yes"}})",
             R"(invalid type: string "yes", expected a boolean)", "line 1 column 68" },
         InputFault { "OAuth2WithoutClientId", R"({"name":"n","source":{"kind":"uri","uri":"x"},"oauth2":{"issuer":"i"}})",

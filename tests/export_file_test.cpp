@@ -277,6 +277,10 @@ TEST(ReadExportFileTest, ReadsEachEntryOnItsOwn)
         // A management URL put where the source object belongs is quoted without its user-info.
         { R"([{"name":"u","source":"https://ops:s3cret@rabbit:15671/"}])",
             { "\"u\" can't be read: invalid type: string \"https://***@rabbit:15671/\", expected internally tagged enum ConnectionSource" } },
+        // Also when the password holds a blank or a quotation mark, which would end a URL in running text.
+        { R"([{"name":"b","source":"https://ops:pa ss\"w`d@rabbit/"},{"name":"k","source":{"kind":"amqp://ops:pa ss@rabbit"}}])",
+            { "\"b\" can't be read: invalid type: string \"https://***@rabbit/\", expected internally tagged enum ConnectionSource",
+                "\"k\" can't be read: unknown variant `amqp://***@rabbit`, expected `uri` or `manual`" } },
         // The positional form: at least up to `source`, at most fifteen values.
         { R"([["p",null,"test",{"kind":"uri","uri":"x"}],["q",null,"test"]])",
             { "ok p", "\"Imported connection 2\" can't be read: invalid length 3, expected struct FileEntry with 15 elements" } },

@@ -369,8 +369,10 @@ TEST_F(ProfileCommandsInvokeTest, NoSecretReachesTheProfileFileTheLogAnAnswerOrA
     std::string const refused_password = "Otter-refused-save-1aa";
     std::string const listed_password = "Ibis-in-a-list-77";
     std::string const entry_url_password = "Gecko-url-in-entry-5";
+    // A blank ends a URL in running text; in a quoted value it must not end the masking.
+    std::string const blank_url_password = "Heron pw-6c";
     std::vector<std::string> const secrets { password, ssh_password, passphrase, client_secret, url_password, url_password_encoded,
-        refused_password, listed_password, entry_url_password };
+        refused_password, listed_password, entry_url_password, blank_url_password };
 
     auto const oauth2 = JsonValue::object({ { "issuer", "https://idp/realms/ops" }, { "clientId", "velmora" }, { "scope", nullptr }, { "hasSecret", false } });
     auto const all = save(input("all kinds", { { "auth", "oauth2" }, { "oauth2", oauth2 }, { "oauth2ClientSecret", client_secret }, { "password", password },
@@ -378,6 +380,7 @@ TEST_F(ProfileCommandsInvokeTest, NoSecretReachesTheProfileFileTheLogAnAnswerOrA
     auto const url = save(input("in the url", { { "source", JsonValue::object({ { "kind", "uri" }, { "uri", "https://ops:" + url_password_encoded + "@rabbit:15671/" } }) } }));
     error(call("save_connection_profile", input("refused", { { "color", "teal" }, { "password", refused_password } })));
     error(call("save_connection_profile", input("mistyped", { { "password", JsonArray { listed_password } } })));
+    error(call("save_connection_profile", input("url as source", { { "source", "https://ops:" + blank_url_password + "\"@rabbit/" } })));
     save(input("all kinds, renamed", { { "id", all }, { "auth", "oauth2" }, { "oauth2", oauth2 }, { "sshTunnel", tunnel() } }));
     ok(call("list_connection_profiles"));
     profile(all);
@@ -387,7 +390,8 @@ TEST_F(ProfileCommandsInvokeTest, NoSecretReachesTheProfileFileTheLogAnAnswerOrA
     auto const without = outside("without.json");
     ok(call("export_connections", JsonValue::object({ { "destPath", with.string() }, { "includeSecrets", true } })));
     ok(call("export_connections", JsonValue::object({ { "destPath", without.string() }, { "includeSecrets", false } })));
-    std::ofstream(outside("odd.json")) << export_file(R"({"name":"odd","source":"https://ops:)" + entry_url_password + R"(@rabbit/"})");
+    std::ofstream(outside("odd.json")) << export_file(R"({"name":"odd","source":"https://ops:)" + entry_url_password + R"(@rabbit/"},)"
+                                                      + R"({"name":"odder","source":{"kind":"https://ops:)" + blank_url_password + R"(@rabbit/"}})");
     for (auto const& file : { with, without, outside("odd.json") }) {
         ok(call("preview_connections_import", JsonValue::object({ { "srcPath", file.string() } })));
         ok(call("import_connections", JsonValue::object({ { "srcPath", file.string() } })));

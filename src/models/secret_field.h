@@ -14,7 +14,8 @@ namespace velmora {
 JsonResult<std::optional<std::string>> read_optional_secret(JsonReader& reader);
 
 // The error with the user-info of every URL it quotes masked ("{}://***@{}"), its position kept: a management
-// URL with its password, sent where a record belongs, would otherwise come back in the message.
+// URL with its password, sent where a record belongs, would otherwise come back in the message. Within the
+// quoted value a URL runs to the value's end, so a blank or a quotation mark in the password hides nothing.
 JsonError without_url_credentials(JsonError const& error);
 
 }
