@@ -8,5 +8,6 @@ export { errorDetail, reportError } from "./errorReport";
 export { TabErrorBoundary } from "./errors/TabErrorBoundary";
 export { useActiveContext, type ActiveContext } from "./frame/useActiveContext";
 export { useSessionCount } from "./frame/useSessionCount";
+export { useConnectionColor } from "./frame/useConnectionColor";
 export { isTextEntry } from "./shortcuts";
 export { clampSidePanelWidth } from "./frame/sidePanelWidth";

@@ -1,6 +1,6 @@
 import type { ConnectionSummary } from "../../data/profiles";
-import { colorOfConnection } from "../../kit/connectionColor";
 import { activeTab, useConnectionsStore, useTabsStore, type Tab, type UiSession } from "./standIns";
+import { useConnectionColor } from "./useConnectionColor";
 
 /** What the frame shows about the active tab: its connection, that connection's colour, session and profile. */
 export interface ActiveContext {
@@ -17,7 +17,8 @@ export function useActiveContext(): ActiveContext | null {
   const connectionId = tab?.connection?.id ?? null;
   const session = useConnectionsStore((state) => (connectionId === null ? undefined : state.sessions[connectionId]));
   const profiles = useConnectionsStore((state) => state.profiles);
+  const color = useConnectionColor(connectionId);
   if (!tab) return null;
   const profile = connectionId === null ? undefined : profiles.find((entry) => entry.id === connectionId);
-  return { tab, connection: tab.connection, color: colorOfConnection(connectionId, profiles), session, profile };
+  return { tab, connection: tab.connection, color, session, profile };
 }
