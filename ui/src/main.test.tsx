@@ -1,0 +1,35 @@
+import { screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { fakeNativeBridge } from "./test/fakeNativeBridge";
+
+describe("the interface's entry", () => {
+  it("mounts the frame with the welcome screen over the splash, after writing back a stored theme that isn't light as dark and forwarding errors", async () => {
+    document.body.innerHTML = '<div id="root"><div id="splash" role="status" aria-label="Loading Velmora"></div></div>';
+    localStorage.setItem("velmora-theme", "solarized");
+    vi.stubGlobal("innerWidth", 1280);
+    const native = fakeNativeBridge();
+
+    await import("./main");
+
+    const welcome = await screen.findByRole("heading", { name: "Velmora" });
+    expect(document.getElementById("splash")).toBeNull();
+    expect(document.documentElement).toHaveAttribute("data-theme", "dark");
+    expect(localStorage.getItem("velmora-theme")).toBe("dark");
+    expect(performance.getEntriesByName("app-mounted", "mark")).toHaveLength(1);
+
+    expect(welcome.closest("[data-slot=welcome-screen]")).not.toBeNull();
+    expect(screen.getByRole("button", { name: "New connection (Ctrl N)" })).toBeInTheDocument();
+    const stripe = within(screen.getByRole("navigation", { name: "Tool windows" }));
+    expect(stripe.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
+      "Explorer",
+      "Problems",
+      "Import / export connections",
+    ]);
+    expect(document.querySelector("[data-slot=status-bar]")).toHaveTextContent(/^Workspace/);
+    expect(document.body.textContent).not.toMatch(/NaN|undefined/);
+
+    window.dispatchEvent(new ErrorEvent("error", { error: new Error("after the start") }));
+    const logged = native.invoke.mock.calls.filter(([command]) => command === "plugin:log|log");
+    expect(logged).toEqual([["plugin:log|log", expect.objectContaining({ level: 5, message: expect.stringMatching(/^Uncaught error: Error: after the start/) })]]);
+  });
+});
