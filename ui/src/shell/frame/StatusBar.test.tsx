@@ -53,10 +53,11 @@ describe("StatusBar", () => {
   it.each([
     { count: 1, clusters: "1 cluster" },
     { count: 3, clusters: "3 clusters" },
+    { count: 1234, clusters: "1,234 clusters" },
   ])("counts $count profiles without an active connection", ({ count, clusters }) => {
     const profiles = Array.from({ length: count }, (_, index) => profile(`p${index}`));
     const bar = renderBar({ profiles });
-    expect(items(bar)).toEqual(["Workspace", `0 of ${count} connected`, "Live · 5s", clusters]);
+    expect(items(bar)).toEqual(["Workspace", `0 of ${count.toLocaleString("en-US")} connected`, "Live · 5s", clusters]);
     expect(screen.getByTitle("Manage open connections")).toBeDisabled();
   });
 

@@ -2,6 +2,7 @@
 import { Cable, Lock, ShieldAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { cn, dataFont } from "../../kit/cn";
+import { formatInt } from "../../kit/format";
 import type { ConnectionSummary } from "../../data/profiles";
 import { LiveIndicator } from "./LiveIndicator";
 import { useConnectionsStore } from "./standIns";
@@ -46,7 +47,7 @@ function Location({ context, profileCount, windowWidth }: { context: ActiveConte
     );
   }
   if (!context?.connection && profileCount > 0) {
-    return <StatusItem>{profileCount === 1 ? "1 cluster" : `${profileCount} clusters`}</StatusItem>;
+    return <StatusItem>{profileCount === 1 ? "1 cluster" : `${formatInt(profileCount)} clusters`}</StatusItem>;
   }
   return null;
 }
@@ -92,7 +93,7 @@ export function StatusBarContent({
               className="flex h-[22px] items-center gap-1.5 rounded-sm px-2 outline-none hover:bg-hover hover:text-fg disabled:pointer-events-none disabled:opacity-60"
             >
               <Cable aria-hidden="true" className="size-3" />
-              {sessionCount} of {profiles.length} connected
+              {formatInt(sessionCount)} of {formatInt(profiles.length)} connected
             </button>
           ))
         : null}

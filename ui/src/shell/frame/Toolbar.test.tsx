@@ -51,6 +51,7 @@ describe("Toolbar's Connect all", () => {
     { case: "nothing connected", profiles: ["a", "b", "c"], connected: [], connecting: [], label: "Connect all (3 not connected)" },
     { case: "one connected", profiles: ["a", "b", "c"], connected: ["a"], connecting: [], label: "Connect all (2 not connected)" },
     { case: "one connected, one connecting", profiles: ["a", "b", "c", "d"], connected: ["a"], connecting: ["b"], label: "Connect all (2 not connected)" },
+    { case: "many", profiles: Array.from({ length: 1200 }, (_, index) => `p${index}`), connected: [], connecting: [], label: "Connect all (1,200 not connected)" },
   ])("counts neither connected profiles nor connects under way: $case", (state) => {
     const button = connectAllButton(state);
     expect(button).toHaveAccessibleName(state.label);

@@ -9,6 +9,7 @@ import { FrameTooltip } from "./FrameTooltip";
 import { connectAll, useConnectionsStore } from "./standIns";
 import { useActiveContext } from "./useActiveContext";
 import { useWindowWidth } from "./useWindowWidth";
+import { formatInt } from "../../kit/format";
 import { HintKey } from "../../kit/KeyHints";
 
 /** Profiles that have neither a session nor a connect under way. */
@@ -117,7 +118,7 @@ export function Toolbar({ location }: { location?: ReactNode }) {
         <ToolbarButton icon={Plus} label="New connection (Ctrl N)" onClick={() => setConnectionDialog({ mode: "new" })} />
         <ToolbarButton
           icon={PlugZap}
-          label={notConnected > 0 ? `Connect all (${notConnected} not connected)` : "Every connection is connected"}
+          label={notConnected > 0 ? `Connect all (${formatInt(notConnected)} not connected)` : "Every connection is connected"}
           disabled={notConnected === 0}
           onClick={connectAll}
         />
