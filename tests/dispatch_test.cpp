@@ -6,9 +6,11 @@
 #include "json/writer.h"
 #include "support/fake_app.h"
 #include "support/files.h"
+#include "support/memory_secret_store.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 
 using namespace velmora;
@@ -164,6 +166,43 @@ TEST_F(DispatchTest, RememberWindowSizeNeverLogsAndOpenLogDirAlwaysReportsItsFai
 TEST_F(DispatchTest, IgnoresArgumentsACommandDoesNotTake)
 {
     EXPECT_EQ(answer_of(dispatch("get_sidebar_layout", R"({"layout":[1],"x":true})")), "resolved: null");
+}
+
+// The profile commands that read or write files or the secret store never run on the calling (main) thread:
+// with the only worker held, none of them has answered when dispatch returns, while secret_backend_info has.
+TEST_F(DispatchTest, ProfileCommandsThatTouchFilesOrSecretsRunAsTasks)
+{
+    m_registry.state->secret_store = std::make_shared<MemorySecretStore>();
+    auto const file = (m_files.path() / "connections-export.json").string();
+    std::ofstream(file) << R"({"type":"Velmora Connections","version":1,"connections":[{"name":"n","source":{"kind":"manual","host":"h","port":1}}]})";
+
+    std::promise<void> release;
+    m_app.runtime().spawn([held = release.get_future().share()] { held.wait(); });
+    struct Row {
+        std::string command;
+        std::string arguments;
+        std::string answer_start;
+    };
+    Row const rows[] = {
+        { "save_connection_profile", R"({"input":{"name":"s","source":{"kind":"manual","host":"h","port":1}}})", R"(resolved: {"id":")" },
+        { "delete_connection_profile", R"({"id":"nope"})", "rejected: " + json_string("not found: connection profile nope") },
+        { "export_connections", R"({"destPath":")" + file + R"(.out","includeSecrets":true})", R"(resolved: {"exported":)" },
+        { "preview_connections_import", R"({"srcPath":")" + file + R"("})", R"(resolved: [{"index":0,"name":"n","address":"h:1",)" },
+        { "import_connections", R"({"srcPath":")" + file + R"("})", R"(resolved: {"imported":1,"errors":[],"warnings":[]})" },
+    };
+    std::vector<Call> calls;
+    for (auto const& row : rows) {
+        calls.push_back(dispatch(row.command, row.arguments));
+        EXPECT_TRUE(calls.back().handled) << row.command;
+        EXPECT_EQ(calls.back().responder->answer_count(), 0u) << row.command;
+    }
+    auto backend = dispatch("secret_backend_info");
+    EXPECT_EQ(backend.responder->answer_count(), 1u);
+    EXPECT_EQ(answer_of(backend), R"(resolved: {"backend":"keyring","warning":null})");
+
+    release.set_value();
+    for (std::size_t index = 0; index < calls.size(); ++index)
+        EXPECT_TRUE(answer_of(calls[index]).starts_with(rows[index].answer_start)) << answer_of(calls[index]);
 }
 
 TEST_F(DispatchTest, ProfileCommandsAnswerInlineFromTheStore)
