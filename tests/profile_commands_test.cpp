@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace velmora {
 namespace {
@@ -105,6 +106,29 @@ TEST_F(ProfileCommandsTest, DeleteRemovesEveryCopyThenTheSecrets)
     ASSERT_TRUE(again.is_error());
     EXPECT_EQ(again.error().display(), "not found: connection profile p1");
     EXPECT_EQ(new_log_lines().back(), "WARN  [logging] delete_connection_profile failed: not found: connection profile p1");
+}
+
+TEST_F(ProfileCommandsTest, DeletingAnUnknownIdLeavesTheFileTheListAndTheSecretsAlone)
+{
+    std::ofstream(file("connections.json")) << "as written earlier";
+    struct stat before {};
+    ASSERT_EQ(::stat(file("connections.json").c_str(), &before), 0);
+    auto const profiles = m_state.connection_store->list_profiles();
+    auto const secrets = m_secrets->entries;
+
+    for (auto const* id : { "nope", "P1", "p1 " }) {
+        auto deleted = delete_connection_profile(m_state, id);
+        ASSERT_TRUE(deleted.is_error()) << id;
+        EXPECT_EQ(deleted.error().display(), fmt::format("not found: connection profile {}", id));
+    }
+    // Not even rewritten with the same content: the file is the very same one.
+    struct stat after {};
+    ASSERT_EQ(::stat(file("connections.json").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_file(file("connections.json")), "as written earlier");
+    EXPECT_EQ(m_state.connection_store->list_profiles(), profiles);
+    EXPECT_EQ(m_secrets->entries, secrets);
+    EXPECT_TRUE(m_secrets->calls.empty());
 }
 
 TEST_F(ProfileCommandsTest, DeleteReportsSecretsItCouldNotRemoveButStillSucceeds)
