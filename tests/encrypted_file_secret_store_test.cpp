@@ -378,6 +378,8 @@ TEST_F(EncryptedFileSecretStoreTest, AFileThatCantBeReadAsTextFailsWithTheSystem
         { "not UTF-8", [&] { std::ofstream(secrets_file(), std::ios::binary) << "{\"a\":\"\xff\"}"; }, "stream did not contain valid UTF-8" },
         { "folder", [&] { std::filesystem::create_directory(secrets_file()); }, "Is a directory" },
         { "empty", [&] { std::ofstream(secrets_file(), std::ios::binary) << ""; }, "EOF while parsing a value at line 1 column 0" },
+        // The system can't even describe the file: that is no reason to start over with an empty one.
+        { "loop of links", [&] { std::filesystem::create_symlink("secrets.enc.json", secrets_file()); }, "Too many levels of symbolic links" },
     };
     for (auto const& row : rows) {
         std::filesystem::remove_all(data());

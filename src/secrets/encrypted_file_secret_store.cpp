@@ -148,9 +148,14 @@ Result<std::shared_ptr<EncryptedFileSecretStore>, SecretFailure> EncryptedFileSe
 
 Result<StringMap, SecretFailure> EncryptedFileSecretStore::load_secret_map() const
 {
+    // Only an absent file means no entries: taking any other failure for "empty" would let the next write
+    // replace every stored secret with one.
     struct stat metadata {};
-    if (::stat(m_path.c_str(), &metadata) != 0)
-        return StringMap {};
+    if (::stat(m_path.c_str(), &metadata) != 0) {
+        if (errno == ENOENT)
+            return StringMap {};
+        return os_failure(errno);
+    }
     auto text = read_file_text(m_path);
     if (text.is_error())
         return io_failure(text.error());
