@@ -24,10 +24,7 @@ export default {
   title: 'the first start shows the frame and the welcome screen in the dark theme, and stores that theme',
   timeoutMs: 90_000,
   async run(t) {
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { session } = await t.openApp();
 
     const frame = await t.waitFor('the welcome screen', async () => {
       const state = await session.execute(frameScript);

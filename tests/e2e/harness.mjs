@@ -414,6 +414,18 @@ export class ScenarioContext {
       () => session.execute('return (window.__e2eAnswers__ || {})[arguments[0]] ?? null;', [key]), options);
   }
 
+  /**
+   * Starts the app under automation and waits until its window is shown and its page sees itself visible.
+   * Answers the process, its WebDriver session, the window's X id and the page's state at that moment.
+   */
+  async openApp(options = {}) {
+    const app = await this.launch({ automation: true, ...options });
+    const session = await this.attach(app);
+    const windowId = await this.waitVisible(app);
+    const page = await this.waitPageVisible(session);
+    return { app, session, windowId, page };
+  }
+
   /** Waits until the page sees itself visible; answers its state then. */
   waitPageVisible(session) {
     return this.waitFor('the page to see itself visible', async () => {

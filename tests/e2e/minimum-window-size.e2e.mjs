@@ -5,10 +5,7 @@ export default {
   title: 'the window cannot be made smaller than 900 x 600',
   timeoutMs: 90_000,
   async run(t) {
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { session } = await t.openApp();
 
     await session.setWindowRect({ width: 500, height: 300 });
     const state = await t.waitFor('the window to settle at its smallest size', async () => {

@@ -17,10 +17,7 @@ export default {
     await mkdir(exports);
     await mkdir(typed);
 
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    const mainWindow = await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { app, session, windowId: mainWindow } = await t.openApp();
 
     const dialogOf = (key) => t.waitFor(`the dialog of call ${key}`, async () => {
       const others = (await t.visibleWindows(app)).filter((id) => id !== mainWindow);

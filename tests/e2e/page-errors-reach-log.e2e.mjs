@@ -12,10 +12,7 @@ export default {
   title: 'uncaught errors and unhandled rejections of the page reach the log as [webview] ERROR lines, masked and cut whole',
   timeoutMs: 90_000,
   async run(t) {
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { app, session } = await t.openApp();
     await t.waitFor('the frame', () => session.execute('return document.querySelector("[data-slot=app-frame]") !== null;'));
 
     // Thrown from inline scripts of the page itself, as the interface's own code would.

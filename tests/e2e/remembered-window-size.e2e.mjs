@@ -7,11 +7,7 @@ export default {
   timeoutMs: 90_000,
   async run(t) {
     await t.writeDataFile('window-size.json', '{"width":1400,"height":900}');
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-
-    const state = await t.waitPageVisible(session);
+    const { session, page: state } = await t.openApp();
     assert.deepEqual({ width: state.width, height: state.height }, { width: 1400, height: 900 });
     const unusable = (await t.logLines()).filter((line) => line.includes('window-size.json'));
     assert.deepEqual(unusable, [], 'the saved size was taken without complaint');

@@ -46,10 +46,7 @@ export default {
   async run(t) {
     // Keys go to the focused window: a display of its own keeps other scenarios' windows out.
     await t.ownDisplay();
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    const windowId = await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { session, windowId } = await t.openApp();
     await t.waitFor('the confirmation hook of a page under automation',
       () => session.execute('return typeof window.__velmoraAutomation__?.confirm === "function";'));
 

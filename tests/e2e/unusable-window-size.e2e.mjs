@@ -6,11 +6,7 @@ export default {
   timeoutMs: 90_000,
   async run(t) {
     await t.writeDataFile('window-size.json', '{"width":500,"height":300}');
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-
-    const state = await t.waitPageVisible(session);
+    const { session, page: state } = await t.openApp();
     assert.deepEqual({ width: state.width, height: state.height }, { width: 1280, height: 800 });
     const warning = await t.waitForLogLine('about the unusable size', (line) => line.message === 'ignoring an unusable window-size.json');
     assert.equal(warning.level, 'WARN');

@@ -8,10 +8,7 @@ export default {
   title: 'closing the window through WebDriver ends the process with code 0 after "Velmora exiting"',
   timeoutMs: 90_000,
   async run(t) {
-    const app = await t.launch({ automation: true });
-    const session = await t.attach(app);
-    await t.waitVisible(app);
-    await t.waitPageVisible(session);
+    const { app, session } = await t.openApp();
     await t.screenshot(session, 'before-close');
 
     const remaining = await session.closeWindow();
