@@ -170,57 +170,11 @@ JsonResult<ConnectionProfileInput> read_file_entry(JsonReader& reader)
         defaulted_field("sshKeyPassphrase"),
         defaulted_field("advanced"),
     };
-    auto read_optional_string = [&] { return reader.read_optional(&JsonReader::read_string); };
+    // The input's members without `id`, in the same order.
+    static_assert(fields.size() + 1 == input_member_count);
     ConnectionProfileInput input;
-    TRY(reader.read_struct("struct FileEntry", fields, [&](std::size_t field) -> JsonResult<void> {
-        switch (field) {
-        case 0:
-            input.name = TRY(reader.read_string());
-            break;
-        case 1:
-            input.color = TRY(read_optional_string());
-            break;
-        case 2:
-            input.environment = TRY(read_environment(reader));
-            break;
-        case 3:
-            input.source = TRY(read_connection_source(reader));
-            break;
-        case 4:
-            input.auth = TRY(read_auth_kind(reader));
-            break;
-        case 5:
-            input.oauth2 = TRY(read_oauth2_options(reader));
-            break;
-        case 6:
-            input.oauth2_client_secret = TRY(read_optional_secret(reader));
-            break;
-        case 7:
-            input.username = TRY(read_optional_string());
-            break;
-        case 8:
-            input.password = TRY(read_optional_secret(reader));
-            break;
-        case 9:
-            input.tls = TRY(read_tls_options(reader));
-            break;
-        case 10:
-            input.amqp = TRY(read_amqp_options(reader));
-            break;
-        case 11:
-            input.ssh_tunnel = TRY(reader.read_optional([&] { return read_ssh_tunnel_options(reader); }));
-            break;
-        case 12:
-            input.ssh_password = TRY(read_optional_secret(reader));
-            break;
-        case 13:
-            input.ssh_key_passphrase = TRY(read_optional_secret(reader));
-            break;
-        default:
-            input.advanced = TRY(read_advanced_options(reader));
-        }
-        return {};
-    }));
+    TRY(reader.read_struct("struct FileEntry", fields,
+        [&](std::size_t field) { return read_input_member(reader, input, static_cast<InputMember>(field + 1)); }));
     return input;
 }
 

@@ -4,6 +4,7 @@
 #include "json/reader.h"
 #include "models/connection_profile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -35,5 +36,30 @@ struct ConnectionProfileInput {
 // Reads the record ("struct ConnectionProfileInput"): keys in any order, unknown keys skipped at every level,
 // the first value that does not fit ends the reading, then the first missing required field in field order.
 JsonResult<ConnectionProfileInput> read_connection_profile_input(JsonReader& reader);
+
+// The members of the input in record order. Other records that carry the same settings (an export file's
+// entry) read them through `read_input_member`, so a value is accepted or refused the same way in each.
+enum class InputMember {
+    Id,
+    Name,
+    Color,
+    Environment,
+    Source,
+    Auth,
+    OAuth2,
+    OAuth2ClientSecret,
+    Username,
+    Password,
+    Tls,
+    Amqp,
+    SshTunnel,
+    SshPassword,
+    SshKeyPassphrase,
+    Advanced,
+};
+inline constexpr std::size_t input_member_count = static_cast<std::size_t>(InputMember::Advanced) + 1;
+
+// Reads the next value into `member` of `input`; secrets go through the reader that never quotes them.
+JsonResult<void> read_input_member(JsonReader& reader, ConnectionProfileInput& input, InputMember member);
 
 }
