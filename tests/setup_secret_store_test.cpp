@@ -1,26 +1,18 @@
 // Start-up's choice of secret store, seen from outside: the real start-up and dispatcher (velmora-invoke) run
 // in sessions made for each case, from a private unlocked keyring to no session bus at all.
+#include "support/child_process.h"
 #include "support/files.h"
+#include "support/invoke_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <fmt/format.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace velmora::test_support;
 
 namespace {
-
-struct Outcome {
-    int exit_code { -1 };
-    std::string output;
-    std::string errors;
-};
 
 constexpr char const* backend_request = R"({"id":1,"command":"secret_backend_info"})" "\n";
 constexpr char const* keyring_answer = R"({"id":1,"ok":{"backend":"keyring","warning":null}})" "\n";
@@ -49,72 +41,11 @@ protected:
         return variables;
     }
 
-    // Runs `arguments` with exactly `variables` as its environment, feeding `input` and collecting both outputs.
-    static Outcome run(std::vector<std::string> const& arguments, std::vector<std::string> const& variables, std::string const& input)
-    {
-        int in[2], out[2], err[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-        std::vector<char*> argv;
-        for (auto const& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto const& variable : variables)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        pid_t const child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            ::execvpe(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        ::close(err[1]);
-        for (std::size_t written = 0; written < input.size();) {
-            auto const count = ::write(in[1], input.data() + written, input.size() - written);
-            if (count <= 0)
-                break;
-            written += static_cast<std::size_t>(count);
-        }
-        ::close(in[1]);
-
-        Outcome outcome;
-        pollfd streams[] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
-        std::string* targets[] = { &outcome.output, &outcome.errors };
-        int open_streams = 2;
-        while (open_streams > 0) {
-            if (::poll(streams, 2, 120000) <= 0)
-                break;
-            for (int i = 0; i < 2; ++i) {
-                if (streams[i].fd < 0 || streams[i].revents == 0)
-                    continue;
-                char buffer[4096];
-                auto const count = ::read(streams[i].fd, buffer, sizeof buffer);
-                if (count > 0) {
-                    targets[i]->append(buffer, static_cast<std::size_t>(count));
-                    continue;
-                }
-                ::close(streams[i].fd);
-                streams[i].fd = -1;
-                --open_streams;
-            }
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
-    }
-
     // velmora-invoke inside scripts/keyring-session.sh; `prepare` runs in the session before it.
-    Outcome run_with_keyring(std::string const& input, std::string const& prepare = "true") const
+    ChildOutcome run_with_keyring(std::string const& input, std::string const& prepare = "true") const
     {
-        return run({ "bash", VELMORA_SOURCE_DIR "/scripts/keyring-session.sh", "sh", "-c", prepare + " && exec \"$@\"", "sh", "env",
-                       data_home(), state_home(), VELMORA_INVOKE_PATH },
+        return run_child({ "bash", VELMORA_SOURCE_DIR "/scripts/keyring-session.sh", "sh", "-c", prepare + " && exec \"$@\"", "sh", "env",
+                             data_home(), state_home(), VELMORA_INVOKE_PATH },
             environment(), input);
     }
 
@@ -178,7 +109,7 @@ TEST_F(SetupSecretStoreTest, EveryUnusableKeyringFallsBackToTheEncryptedFile)
     std::string const invoke = VELMORA_INVOKE_PATH;
     struct Row {
         char const* name;
-        std::function<Outcome()> start;
+        std::function<ChildOutcome()> start;
         std::string reason;
     };
     Row const rows[] = {
@@ -191,27 +122,27 @@ TEST_F(SetupSecretStoreTest, EveryUnusableKeyringFallsBackToTheEncryptedFile)
             "Couldn't access platform storage: the default collection is locked" },
         { "running keyring without a default collection",
             [&] {
-                return run({ "dbus-run-session", "--", "sh", "-c",
-                               std::string("gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; ") + wait_for_service + "; exec \"$@\"", "sh",
-                               invoke },
+                return run_child({ "dbus-run-session", "--", "sh", "-c",
+                                     std::string("gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; ") + wait_for_service + "; exec \"$@\"", "sh",
+                                     invoke },
                     environment(), backend_request);
             },
             "Platform failure: the Secret Service has no default collection" },
         // The bus could start gnome-keyring on demand; the probe must not, and the service is still not running after.
         { "session bus without a running keyring",
             [&] {
-                return run({ "dbus-run-session", "--", "sh", "-c",
-                               "\"$@\"; status=$?; dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                               "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q false || status=99; exit $status",
-                               "sh", invoke },
+                return run_child({ "dbus-run-session", "--", "sh", "-c",
+                                     "\"$@\"; status=$?; dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                                     "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q false || status=99; exit $status",
+                                     "sh", invoke },
                     environment(), backend_request);
             },
             "Platform failure: no Secret Service is running on the session bus" },
         { "bus address that leads nowhere",
-            [&] { return run({ invoke }, environment({ "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velmora-test-bus" }), backend_request); },
+            [&] { return run_child({ invoke }, environment({ dead_session_bus_variable() }), backend_request); },
             "Platform failure: Could not connect: No such file or directory" },
         { "no bus address and no display",
-            [&] { return run({ invoke }, environment(), backend_request); },
+            [&] { return run_child({ invoke }, environment(), backend_request); },
             "Platform failure: Cannot autolaunch D-Bus without X11 $DISPLAY" },
     };
     for (auto const& row : rows) {
@@ -230,7 +161,7 @@ TEST_F(SetupSecretStoreTest, AKeyFileOfTheWrongLengthEndsStartUp)
 {
     std::filesystem::create_directories(data());
     std::ofstream(data() / "secret.key", std::ios::binary) << std::string(33, 'k');
-    auto outcome = run({ VELMORA_INVOKE_PATH }, environment({ "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velmora-test-bus" }), backend_request);
+    auto outcome = run_child({ VELMORA_INVOKE_PATH }, environment({ dead_session_bus_variable() }), backend_request);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.errors, "velmora-invoke: startup failed: secret.key is corrupt (wrong length)\n");

@@ -1,28 +1,19 @@
 // Runs the real velmora-invoke binary as a child process with folders of its own.
 #include "json/reader.h"
 #include "json/writer.h"
+#include "support/child_process.h"
 #include "support/files.h"
+#include "support/invoke_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test_support;
 
 namespace {
-
-struct Outcome {
-    int exit_code { -1 };
-    std::string output;
-    std::string errors;
-};
 
 class VelmoraInvokeTest : public ::testing::Test {
 protected:
@@ -30,62 +21,9 @@ protected:
     std::filesystem::path logs() const { return m_state.path() / "com.tarnweld.velmora" / "logs"; }
 
     // Feeds `input` whole, closes standard input and collects both outputs until the process ends.
-    Outcome run(std::string const& input)
+    ChildOutcome run(std::string const& input) const
     {
-        int in[2], out[2], err[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-        std::string const data_home = "XDG_DATA_HOME=" + m_data.path().string();
-        std::string const state_home = "XDG_STATE_HOME=" + m_state.path().string();
-        // No session bus, so start-up keeps secrets in the encrypted file whatever the machine has.
-        char const* const environment[] = { data_home.c_str(), state_home.c_str(), "HOME=/nonexistent",
-            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velmora-test-bus", nullptr };
-        pid_t const child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            char const* const arguments[] = { VELMORA_INVOKE_PATH, nullptr };
-            ::execve(VELMORA_INVOKE_PATH, const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        ::close(err[1]);
-        for (std::size_t written = 0; written < input.size();) {
-            auto const count = ::write(in[1], input.data() + written, input.size() - written);
-            if (count <= 0)
-                break;
-            written += static_cast<std::size_t>(count);
-        }
-        ::close(in[1]);
-
-        Outcome outcome;
-        pollfd streams[] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
-        std::string* targets[] = { &outcome.output, &outcome.errors };
-        int open_streams = 2;
-        while (open_streams > 0) {
-            if (::poll(streams, 2, 60000) <= 0)
-                break;
-            for (int i = 0; i < 2; ++i) {
-                if (streams[i].fd < 0 || streams[i].revents == 0)
-                    continue;
-                char buffer[4096];
-                auto const count = ::read(streams[i].fd, buffer, sizeof buffer);
-                if (count > 0) {
-                    targets[i]->append(buffer, static_cast<std::size_t>(count));
-                    continue;
-                }
-                ::close(streams[i].fd);
-                streams[i].fd = -1;
-                --open_streams;
-            }
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return run_child({ VELMORA_INVOKE_PATH }, invoke_environment(m_data.path(), m_state.path()), input);
     }
 
     // Each output line parsed, keyed by the compact JSON of its id; out-of-order completion is fine.

@@ -5,43 +5,27 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "support/child_process.h"
+#include "support/invoke_environment.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace velmora::test_support {
 
 class InvokeSession {
 public:
-    // Starts the binary with only these folders in its environment: no session bus, so the secret store is
-    // the encrypted file in the data folder.
+    // Starts the binary with only these folders in its environment and the dead session bus, so the secret
+    // store is the encrypted file in the data folder. Its standard error stays the test's.
     InvokeSession(std::filesystem::path const& data_home, std::filesystem::path const& state_home)
     {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::string const data = "XDG_DATA_HOME=" + data_home.string();
-        std::string const state = "XDG_STATE_HOME=" + state_home.string();
-        char const* const environment[] = { data.c_str(), state.c_str(), "HOME=/nonexistent", nullptr };
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            char const* const arguments[] = { VELMORA_INVOKE_PATH, nullptr };
-            ::execve(VELMORA_INVOKE_PATH, const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        m_input = in[1];
-        m_output = out[0];
+        auto const child = spawn_child({ VELMORA_INVOKE_PATH }, invoke_environment(data_home, state_home), false);
+        m_child = child.pid;
+        m_input = child.input;
+        m_output = child.output;
     }
 
     ~InvokeSession() { finish(); }
@@ -78,10 +62,8 @@ public:
         ::close(m_input);
         while (read_line()) { }
         ::close(m_output);
-        int status = 0;
-        ::waitpid(m_child, &status, 0);
+        m_exit_code = reap_child(m_child, m_stuck);
         m_child = 0;
-        m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return m_exit_code;
     }
 
@@ -98,9 +80,10 @@ private:
                 return line;
             }
             pollfd stream { m_output, POLLIN, 0 };
-            // Generous: a stuck child fails the test instead of hanging it.
-            if (::poll(&stream, 1, 60000) <= 0)
+            if (::poll(&stream, 1, child_silence_limit_ms) <= 0) {
+                m_stuck = true;
                 return std::nullopt;
+            }
             char chunk[4096];
             auto const count = ::read(m_output, chunk, sizeof chunk);
             if (count <= 0)
@@ -115,6 +98,7 @@ private:
     int m_output { -1 };
     int m_exit_code { -1 };
     int m_next_id { 0 };
+    bool m_stuck { false };
     std::string m_buffer;
     std::string m_all_output;
 };
