@@ -4,6 +4,7 @@
 #include "secrets/keychain_secret_store.h"
 
 #include "support/fake_app.h"
+#include "support/invoke_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace velmora::test_support;
 namespace {
 
 // Set before main, so the first install (whichever test runs first) finds no bus, whatever the machine has.
-ScopedEnvironment const no_session_bus { "DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent/velmora-test-bus") };
+ScopedEnvironment const no_session_bus { "DBUS_SESSION_BUS_ADDRESS", std::string(dead_session_bus_address) };
 
 constexpr char const* no_default_store = "No default store has been set, so cannot search or create entries";
 

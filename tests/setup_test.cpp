@@ -3,6 +3,7 @@
 #include "platform/headless_app.h"
 #include "support/fake_app.h"
 #include "support/files.h"
+#include "support/invoke_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 // Start-up looks for a keychain once per process. Here there is never a session bus, whatever the machine
 // running the tests has, so the secret store is always the encrypted file (setup_secret_store_test runs
 // start-up with a keyring).
-ScopedEnvironment const no_session_bus { "DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent/velmora-test-bus") };
+ScopedEnvironment const no_session_bus { "DBUS_SESSION_BUS_ADDRESS", std::string(dead_session_bus_address) };
 
 #if defined(__OPTIMIZE__)
 constexpr char const* build_kind = "release";
