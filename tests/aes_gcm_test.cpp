@@ -39,7 +39,7 @@ std::unique_ptr<AesGcm> make_cipher(std::string_view key_hex)
 constexpr std::string_view zero_key = "0000000000000000000000000000000000000000000000000000000000000000";
 constexpr std::string_view zero_nonce = "000000000000000000000000";
 
-// The AES-256 cases without associated data from the GCM specification (McGrew and Viega, test cases 13-15).
+// The published AES-256 GCM test vectors without associated data (cases 13-15).
 TEST(AesGcmTest, MatchesTheKnownAnswers)
 {
     struct Row {

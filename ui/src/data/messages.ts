@@ -34,7 +34,7 @@ export interface MessageRecord {
   offset?: number | null;
 }
 
-/** RabbitMQ's stream offset specification, passed to the broker as it is. */
+/** Where a stream read starts, in RabbitMQ's own offset form, passed to the broker as it is. */
 export type StreamOffset =
   | { kind: "first" }
   | { kind: "last" }
