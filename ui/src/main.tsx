@@ -5,7 +5,7 @@ import { App } from "./App";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";
-import { installLinkOpener } from "./shell/opener";
+import { installLinkOpener } from "./platform/opener";
 import { applyTheme, readTheme } from "./shell/theme";
 import { sendWindowSize } from "./shell/windowSize";
 

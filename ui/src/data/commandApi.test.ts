@@ -4,7 +4,7 @@ import type { ConnectionProfileInput } from "./profiles";
 import type { TransferInput } from "./transfers";
 import { fakeNativeBridge } from "../test/fakeNativeBridge";
 import { answering, loadPageScript } from "../test/injectedBridge";
-import type { ShellEvent } from "../shell/bridge";
+import type { ShellEvent } from "../platform/bridge";
 
 const session = "5f0c1d9e-3b7a-4c2e-9d41-7a8b6c5d4e3f";
 const execution = "0b6f2a51-9c3d-4e8f-a1b2-c3d4e5f60718";

@@ -2,7 +2,7 @@
 // packs its parameters under the keys the native argument reader looks up. Failures are not caught:
 // a call rejects with the command's error value, for the program's own commands the error's display
 // text. `remember_window_size` is sent by the frame itself and is not here.
-import { invoke, listen, type ShellEvent, type UnlistenFn } from "../shell/bridge";
+import { invoke, listen, type ShellEvent, type UnlistenFn } from "../platform/bridge";
 import type { ExportConnectionsResult, ImportConnectionsResult, ImportPreviewEntry } from "./connectionsExport";
 import type { MessageRecord, StreamOffset } from "./messages";
 import type { ConnectionProfile, ConnectionProfileInput, ConnectionSummary, SecretBackendInfo } from "./profiles";

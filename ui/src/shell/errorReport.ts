@@ -1,6 +1,6 @@
 // Sends what goes wrong in the page to the program's log, where the native side writes it under the
 // target "webview". Best effort: nothing here throws or waits.
-import { error as logError } from "./log";
+import { error as logError } from "../platform/log";
 
 export const maxLogTextLength = 4000;
 

@@ -1,8 +1,8 @@
 // Tells the native side the window's size after the user stops resizing, so the next start opens at
 // that size. Maximized and full-screen sizes aren't remembered. The command goes straight through the
 // bridge: it belongs to the frame, not to the command API.
-import { invoke } from "./bridge";
-import { isFullscreen, isMaximized } from "./window";
+import { invoke } from "../platform/bridge";
+import { isFullscreen, isMaximized } from "../platform/window";
 
 export const windowSizeQuietMs = 500;
 
