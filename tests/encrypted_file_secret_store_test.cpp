@@ -3,6 +3,7 @@
 #include "encoding/base64.h"
 #include "json/reader.h"
 #include "string_map_file.h"
+#include "support/child_process.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,8 @@ unsigned file_mode(std::filesystem::path const& path)
 std::string run_python(std::string const& arguments)
 {
     auto const command = fmt::format("/usr/bin/python3 {}/tests/tools/secret_entry.py {} 2>&1", VELMORA_SOURCE_DIR, arguments);
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr)
-        return {};
-    std::string output;
-    char buffer[4096];
-    while (auto count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
-    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
+    auto [output, status] = command_output(command);
+    EXPECT_EQ(status, 0) << command << "\n" << output;
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;

@@ -2,6 +2,7 @@
 // which gives it a private session bus with an unlocked gnome-keyring.
 #include "secrets/keychain_secret_store.h"
 
+#include "support/child_process.h"
 #include "support/fake_app.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,9 @@ namespace {
 // A command's standard output, for looking at the keyring with the bus's own tool rather than through libsecret.
 std::string run(std::string const& command)
 {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr)
-        return {};
-    std::string output;
-    char buffer[4096];
-    while (auto count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return output;
+    auto result = command_output(command);
+    EXPECT_EQ(result.status, 0) << command;
+    return result.output;
 }
 
 // The object paths of the items whose attributes are service "velmora" and the given user name.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -133,6 +134,26 @@ inline ChildOutcome run_child(std::vector<std::string> const& arguments, std::ve
     }
     outcome.exit_code = reap_child(child.pid, stuck);
     return outcome;
+}
+
+// A shell command's standard output and its status as `pclose` gives it (0 for a clean exit; -1 when it could
+// not start), for looking at outside state with a system tool.
+struct CommandOutput {
+    std::string output;
+    int status { -1 };
+};
+
+inline CommandOutput command_output(std::string const& command)
+{
+    CommandOutput result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    while (auto count = std::fread(buffer, 1, sizeof buffer, pipe))
+        result.output.append(buffer, count);
+    result.status = ::pclose(pipe);
+    return result;
 }
 
 }
