@@ -3,17 +3,10 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ContextMenu } from "./ContextMenu";
 import type { MenuEntry } from "./menuEntry";
+import { stubResizeObserver } from "../../test/resizeObserver";
 
 beforeEach(() => {
-  // The menu's positioning watches sizes; jsdom has no ResizeObserver.
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
 });
 
 // A row whose menu offers "Connect" or "Disconnect" depending on the state when the menu opens.

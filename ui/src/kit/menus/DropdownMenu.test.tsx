@@ -4,17 +4,10 @@ import { Trash2 } from "lucide-react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DropdownMenu } from "./DropdownMenu";
 import type { MenuEntry } from "./menuEntry";
+import { stubResizeObserver } from "../../test/resizeObserver";
 
 beforeEach(() => {
-  // The menu's positioning watches sizes; jsdom has no ResizeObserver.
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
 });
 
 function queueMenu() {

@@ -1,18 +1,11 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { Popover, PopoverContent, PopoverTrigger } from "./Popover";
+import { stubResizeObserver } from "../../test/resizeObserver";
 
 beforeEach(() => {
-  // The panel's positioning watches sizes; jsdom has no ResizeObserver.
-  vi.stubGlobal(
-    "ResizeObserver",
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
 });
 
 async function openPopover(className?: string) {
