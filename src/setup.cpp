@@ -11,6 +11,7 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 namespace velmora {
 
@@ -59,14 +60,10 @@ Result<T, StartupFailure> as_startup_step(Result<T> result)
 {
     if (result.is_error())
         return StartupFailure { result.error().display() };
-    return result.release_value();
-}
-
-Result<void, StartupFailure> as_startup_step(Result<void> result)
-{
-    if (result.is_error())
-        return StartupFailure { result.error().display() };
-    return {};
+    if constexpr (std::is_void_v<T>)
+        return {};
+    else
+        return result.release_value();
 }
 
 struct ChosenSecretStore {
