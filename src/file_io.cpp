@@ -3,6 +3,7 @@
 #include "encoding/utf8.h"
 
 #include <cerrno>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -133,6 +134,15 @@ Result<void> write_file_in_place(std::filesystem::path const& path, std::string_
     TRY(write_all(file.get(), bytes));
     if (!file.close())
         return AppError::io_from_errno(errno);
+    return {};
+}
+
+Result<void> create_data_folder(std::filesystem::path const& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return AppError::io_from_errno(error.value());
     return {};
 }
 

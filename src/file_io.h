@@ -22,6 +22,9 @@ Result<std::string> read_file_text(std::filesystem::path const& path);
 // writers cannot clash on the temporary file. On failure the temporary file is removed.
 Result<void> replace_file_atomically(std::filesystem::path const& path, std::string_view bytes);
 
+// Creates the folder and every missing parent; an Io error with the system's text on failure.
+Result<void> create_data_folder(std::filesystem::path const& folder);
+
 // Creates or truncates the file and writes the bytes in full (for files the user chose).
 Result<void> write_file_in_place(std::filesystem::path const& path, std::string_view bytes);
 

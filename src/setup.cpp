@@ -1,6 +1,7 @@
 #include "setup.h"
 
 #include "encoding/utf8.h"
+#include "file_io.h"
 #include "folders.h"
 #include "logging.h"
 #include "panic.h"

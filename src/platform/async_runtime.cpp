@@ -1,5 +1,7 @@
 #include "platform/async_runtime.h"
 
+#include "platform/async.h"
+
 #include "panic.h"
 
 #include <asio/executor_work_guard.hpp>
@@ -52,6 +54,19 @@ void AsyncRuntime::spawn_after(std::chrono::milliseconds delay, std::function<vo
     timer->async_wait([timer, task = std::move(task)](std::error_code const& error) {
         if (!error)
             task();
+    });
+}
+
+asio::any_io_executor AsyncRuntime::executor()
+{
+    return m_impl->context.get_executor();
+}
+
+void spawn_task(AsyncRuntime& runtime, Task<void> task)
+{
+    asio::co_spawn(runtime.executor(), std::move(task), [](std::exception_ptr error) {
+        if (error)
+            panic("an asynchronous task threw an exception");
     });
 }
 

@@ -2,6 +2,8 @@
 // The multi-threaded runtime that command tasks and delayed work run on (one worker per logical
 // processor). Handlers must not block for long: broker I/O that blocks gets a thread of its own.
 
+#include <asio/any_io_executor.hpp>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@ public:
     void spawn(std::function<void()> task);
     void spawn_after(std::chrono::milliseconds delay, std::function<void()> task);
     unsigned thread_count() const;
+    // Where coroutines and completion handlers of asynchronous operations run.
+    asio::any_io_executor executor();
 
 private:
     struct Impl;

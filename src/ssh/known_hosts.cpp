@@ -1,21 +1,10 @@
-#include "state.h"
+#include "ssh/known_hosts.h"
 
 #include "file_io.h"
-
-#include <system_error>
 
 #include <sys/stat.h>
 
 namespace velmora {
-
-Result<void> create_data_folder(std::filesystem::path const& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return AppError::io_from_errno(error.value());
-    return {};
-}
 
 Result<std::shared_ptr<KnownHosts>> KnownHosts::load(std::filesystem::path const& data_folder)
 {
