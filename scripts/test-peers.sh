@@ -1,0 +1,371 @@
+#!/usr/bin/env bash
+# Starts and stops the real peers the tests talk to: one RabbitMQ 3.10 node on 127.0.0.1 with every
+# listener the tests need, all its state (configuration, certificates, data, logs, Erlang cookie) in
+# one folder, on free ports, with its own port mapper, so runs side by side never meet.
+#
+#   scripts/test-peers.sh start DIR   boots the node, waits until it serves, creates the test users and
+#                                     writes DIR/peers.env (the contract the tests read) and DIR/rabbitmqctl
+#   scripts/test-peers.sh stop DIR    kills the node's process group (the folder stays, with its logs)
+#
+# The node runs as a plain process in a session of its own (setsid), never as a system service.
+set -euo pipefail
+
+rabbitmq_bin=/usr/lib/rabbitmq/bin
+ready_seconds=${VELMORA_PEERS_READY_SECONDS:-90}
+
+usage() {
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+}
+
+(($# == 2)) || usage
+action=$1
+dir=$2
+case "$action" in start | stop) ;; *) usage ;; esac
+
+# The env file is read line by line and sourced by shells, unquoted: keep every value free of
+# characters a shell or a line reader would treat specially.
+case "$dir" in
+  *[!A-Za-z0-9._/-]*) echo "test-peers: the folder name may hold only letters, digits and . _ / -" >&2; exit 2 ;;
+esac
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+
+log() { echo "test-peers: $*" >&2; }
+
+stop_node() {
+  local pgid
+  pgid=$(cat "$dir/node.pgid" 2>/dev/null) || return 0
+  [ -n "$pgid" ] || return 0
+  # The port mapper runs in the same group (started below, in the foreground), so nothing outlives this.
+  kill -KILL -- "-$pgid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 -- "-$pgid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$dir/node.pgid"
+}
+
+if [ "$action" = stop ]; then
+  stop_node
+  exit 0
+fi
+
+for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd; do
+  command -v "$tool" >/dev/null || { log "$tool is not installed"; exit 127; }
+done
+
+if [ -e "$dir/node.pgid" ]; then
+  log "a node from $dir is still running; stop it first"
+  exit 1
+fi
+rm -f "$dir/peers.env"
+chmod 700 "$dir"
+
+# A start that fails or is interrupted leaves no node behind.
+started=0
+on_exit() {
+  local status=$?
+  if ((!started)); then
+    stop_node
+  fi
+  exit "$status"
+}
+trap on_exit EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+make_certificates() {
+  local certs=$dir/certs
+  rm -rf "$certs"
+  mkdir -p "$certs"
+  local days=30
+  local serial
+  serial() { echo "0x$(openssl rand -hex 8)"; }
+
+  make_ca() { # name, common name
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$certs/$1.key" -out "$certs/$1.pem" -days "$days" \
+      -subj "/CN=$2" -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+      2>/dev/null
+  }
+  make_leaf() { # name, common name, extensions
+    openssl req -new -newkey rsa:2048 -nodes -keyout "$certs/$1.key" -out "$certs/$1.csr" -subj "/CN=$2" 2>/dev/null
+    printf '%s\n' "$3" >"$certs/$1.ext"
+    openssl x509 -req -in "$certs/$1.csr" -CA "$certs/ca.pem" -CAkey "$certs/ca.key" -set_serial "$(serial)" \
+      -days "$days" -extfile "$certs/$1.ext" -out "$certs/$1.pem" 2>/dev/null
+    rm -f "$certs/$1.csr" "$certs/$1.ext"
+  }
+
+  make_ca ca "Velmora Test CA"
+  # Signs nothing the node uses: a client that trusts only this one must refuse the node.
+  make_ca other-ca "Velmora Other Test CA" &
+  local other_ca=$!
+  make_leaf server localhost "basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature,keyEncipherment
+extendedKeyUsage=serverAuth
+subjectAltName=DNS:localhost,IP:127.0.0.1" &
+  local server=$!
+  make_leaf client velmora-cert "basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature,keyEncipherment
+extendedKeyUsage=clientAuth" &
+  local client=$!
+  # The OAuth 2 backend checks token signatures against the public half, under the key id velmora-test.
+  openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$certs/oauth-signing-key.pem" 2>/dev/null
+  openssl pkey -in "$certs/oauth-signing-key.pem" -pubout -out "$certs/oauth-signing-public.pem"
+  wait "$other_ca" && wait "$server" && wait "$client"
+  chmod 600 "$certs"/*.key "$certs/oauth-signing-key.pem"
+}
+
+# Seven ports the kernel calls free right now, all held at once so none repeats.
+pick_ports() {
+  python3 -c '
+import socket
+sockets = []
+for _ in range(7):
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    sockets.append(s)
+print(" ".join(str(s.getsockname()[1]) for s in sockets))
+'
+}
+
+write_config() {
+  local certs=$dir/certs
+  mkdir -p "$dir/home" "$dir/mnesia" "$dir/log"
+  : >"$dir/rabbitmq-env.conf"
+  echo "[rabbitmq_management,rabbitmq_stream,rabbitmq_stream_management,rabbitmq_shovel,rabbitmq_shovel_management,rabbitmq_federation,rabbitmq_federation_management,rabbitmq_auth_mechanism_ssl,rabbitmq_auth_backend_oauth2]." \
+    >"$dir/enabled_plugins"
+  echo "[]." >"$dir/advanced.config"
+  cat >"$dir/rabbitmq.conf" <<EOF
+# The administrator exists from the first boot on; the other test users are made with rabbitmqctl.
+default_user = velmora-admin
+default_pass = $admin_password
+default_user_tags.administrator = true
+default_permissions.configure = .*
+default_permissions.read = .*
+default_permissions.write = .*
+default_vhost = /
+
+listeners.ssl.default = 127.0.0.1:$amqps_port
+ssl_options.cacertfile = $certs/ca.pem
+ssl_options.certfile = $certs/server.pem
+ssl_options.keyfile = $certs/server.key
+ssl_options.verify = verify_peer
+ssl_options.fail_if_no_peer_cert = false
+auth_mechanisms.1 = PLAIN
+auth_mechanisms.2 = AMQPLAIN
+auth_mechanisms.3 = EXTERNAL
+ssl_cert_login_from = common_name
+
+# Internal users first; a password the internal backend refuses is then tried as an OAuth 2 token.
+auth_backends.1 = internal
+auth_backends.2 = rabbit_auth_backend_oauth2
+auth_oauth2.resource_server_id = rabbitmq
+auth_oauth2.default_key = velmora-test
+auth_oauth2.signing_keys.velmora-test = $certs/oauth-signing-public.pem
+
+management.tcp.ip = 127.0.0.1
+management.tcp.port = $http_port
+management.ssl.ip = 127.0.0.1
+management.ssl.port = $https_port
+management.ssl.cacertfile = $certs/ca.pem
+management.ssl.certfile = $certs/server.pem
+management.ssl.keyfile = $certs/server.key
+management.ssl.verify = verify_peer
+management.ssl.fail_if_no_peer_cert = true
+
+stream.listeners.tcp.1 = 127.0.0.1:$stream_port
+stream.advertised_host = 127.0.0.1
+stream.advertised_port = $stream_port
+
+collect_statistics_interval = 1000
+log.console = false
+log.file.level = info
+EOF
+}
+
+# Everything the node and the command-line tools read about their surroundings, and nothing of the
+# machine's own broker (/etc/rabbitmq, the system cookie, the default ports).
+node_environment() {
+  cat <<EOF
+export HOME=$dir/home
+export LC_ALL=C.UTF-8
+export PATH=$rabbitmq_bin:/usr/bin:/bin
+export RABBITMQ_NODENAME=$node_name
+export RABBITMQ_NODE_IP_ADDRESS=127.0.0.1
+export RABBITMQ_NODE_PORT=$amqp_port
+export RABBITMQ_DIST_PORT=$dist_port
+export RABBITMQ_MNESIA_BASE=$dir/mnesia
+export RABBITMQ_LOG_BASE=$dir/log
+export RABBITMQ_PID_FILE=$dir/rabbitmq.pid
+export RABBITMQ_ENABLED_PLUGINS_FILE=$dir/enabled_plugins
+export RABBITMQ_CONFIG_FILE=$dir/rabbitmq.conf
+export RABBITMQ_ADVANCED_CONFIG_FILE=$dir/advanced.config
+export RABBITMQ_CONF_ENV_FILE=$dir/rabbitmq-env.conf
+export ERL_EPMD_PORT=$epmd_port
+export ERL_EPMD_ADDRESS=127.0.0.1
+export ERL_CRASH_DUMP=$dir/log/erl_crash.dump
+# The command-line tools take any free port of their own (the default is a range of eleven shared by
+# every node on the machine) and, like the node, start no port mapper of their own.
+export RABBITMQ_CTL_DIST_PORT_MIN=0
+export RABBITMQ_CTL_DIST_PORT_MAX=0
+export RABBITMQ_CTL_ERL_ARGS="-start_epmd false -kernel inet_dist_use_interface {127,0,0,1}"
+export RABBITMQ_SERVER_ADDITIONAL_ERL_ARGS="-start_epmd false -kernel inet_dist_use_interface {127,0,0,1}"
+EOF
+}
+
+port_open() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Starts the node in a session of its own: a port mapper in the foreground of that session (a port
+# mapper the node started would detach and outlive a kill of the group), then the node.
+launch_node() {
+  node_environment >"$dir/node.env"
+  rm -f "$dir/node.pgid"
+  setsid bash -c '
+    echo $$ >"$1/node.pgid"
+    . "$1/node.env"
+    cd "$1"
+    epmd -port "$ERL_EPMD_PORT" &
+    for _ in $(seq 200); do
+      (exec 3<>"/dev/tcp/127.0.0.1/$ERL_EPMD_PORT") 2>/dev/null && break
+      sleep 0.05
+    done
+    exec rabbitmq-server
+  ' launch "$dir" </dev/null >"$dir/log/console.out" 2>&1 &
+  for _ in $(seq 100); do
+    [ -s "$dir/node.pgid" ] && return 0
+    sleep 0.05
+  done
+  log "the node's session did not start"
+  return 1
+}
+
+node_alive() {
+  local pgid
+  pgid=$(cat "$dir/node.pgid" 2>/dev/null) || return 1
+  kill -0 -- "-$pgid" 2>/dev/null
+}
+
+admin_api() { # method, path[, JSON body]
+  local method=$1 path=$2 body=${3:-}
+  local args=(--silent --show-error --fail --noproxy '*' --max-time 10 --user "velmora-admin:$admin_password" -X "$method")
+  [ -n "$body" ] && args+=(-H 'content-type: application/json' --data "$body")
+  curl "${args[@]}" "http://127.0.0.1:$http_port$path" >/dev/null
+}
+
+# Ready when the management API answers the administrator and every listener accepts connections.
+wait_until_ready() {
+  local deadline=$((SECONDS + ready_seconds))
+  while ((SECONDS < deadline)); do
+    node_alive || return 1
+    if admin_api GET /api/overview 2>/dev/null &&
+      port_open "$amqp_port" && port_open "$amqps_port" && port_open "$https_port" && port_open "$stream_port"; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  log "the node did not serve within ${ready_seconds}s"
+  return 1
+}
+
+port_clash() {
+  grep -q -i -E 'eaddrinuse|address already in use|failed to start ranch listener|could not start .*listener' \
+    "$dir"/log/*.log "$dir/log/console.out" 2>/dev/null
+}
+
+write_ctl_wrapper() {
+  cat >"$dir/rabbitmqctl" <<EOF
+#!/usr/bin/env bash
+# rabbitmqctl for the test node in this folder.
+. "$dir/node.env"
+exec "$rabbitmq_bin/rabbitmqctl" "\$@"
+EOF
+  chmod 755 "$dir/rabbitmqctl"
+}
+
+create_users() {
+  local ctl=$dir/rabbitmqctl
+  # Each call boots a command-line VM (about half a second): the two users are made side by side.
+  {
+    "$ctl" add_user velmora-monitor "$monitor_password" >/dev/null
+    "$ctl" set_user_tags velmora-monitor monitoring >/dev/null
+    "$ctl" set_permissions -p / velmora-monitor '^$' '^$' '.*' >/dev/null
+  } &
+  local monitor=$!
+  # Logs in only with its client certificate (EXTERNAL): it has no password at all.
+  "$ctl" add_user velmora-cert "$(openssl rand -hex 16)" >/dev/null
+  "$ctl" clear_password velmora-cert >/dev/null
+  "$ctl" set_user_tags velmora-cert administrator >/dev/null
+  "$ctl" set_permissions -p / velmora-cert '.*' '.*' '.*' >/dev/null
+  wait "$monitor"
+}
+
+write_env_file() {
+  local certs=$dir/certs
+  cat >"$dir/peers.env.part" <<EOF
+VELMORA_BROKER_HOST=127.0.0.1
+VELMORA_BROKER_AMQP_PORT=$amqp_port
+VELMORA_BROKER_AMQPS_PORT=$amqps_port
+VELMORA_BROKER_HTTP_PORT=$http_port
+VELMORA_BROKER_HTTPS_PORT=$https_port
+VELMORA_BROKER_STREAM_PORT=$stream_port
+VELMORA_BROKER_NODE=$node_name
+VELMORA_BROKER_CTL=$dir/rabbitmqctl
+VELMORA_BROKER_ADMIN_USER=velmora-admin
+VELMORA_BROKER_ADMIN_PASSWORD=$admin_password
+VELMORA_BROKER_MONITOR_USER=velmora-monitor
+VELMORA_BROKER_MONITOR_PASSWORD=$monitor_password
+VELMORA_BROKER_CERT_USER=velmora-cert
+VELMORA_TLS_CA=$certs/ca.pem
+VELMORA_TLS_OTHER_CA=$certs/other-ca.pem
+VELMORA_TLS_CLIENT_CERT=$certs/client.pem
+VELMORA_TLS_CLIENT_KEY=$certs/client.key
+VELMORA_TLS_SERVER_CERT=$certs/server.pem
+VELMORA_TLS_SERVER_KEY=$certs/server.key
+VELMORA_OAUTH_SIGNING_KEY=$certs/oauth-signing-key.pem
+VELMORA_OAUTH_SIGNING_KEY_ID=velmora-test
+VELMORA_OAUTH_RESOURCE_SERVER_ID=rabbitmq
+VELMORA_BROKER_DIR=$dir
+VELMORA_BROKER_LOG=$dir/log/$node_name.log
+EOF
+  # Appears whole or not at all: a reader never sees half a file.
+  mv "$dir/peers.env.part" "$dir/peers.env"
+}
+
+start_once() {
+  read -r amqp_port amqps_port http_port https_port stream_port dist_port epmd_port <<<"$(pick_ports)"
+  rm -rf "$dir/mnesia" "$dir/log" "$dir/home"
+  write_config
+  launch_node
+  wait_until_ready
+}
+
+begin=$SECONDS
+node_name="velmora-$(openssl rand -hex 4)@localhost"
+admin_password=$(openssl rand -hex 16)
+monitor_password=$(openssl rand -hex 16)
+make_certificates
+
+# A port picked as free can be taken by someone else before the node binds it: then try once more
+# with new ports.
+if ! start_once; then
+  if node_alive || ! port_clash; then
+    log "the node did not start; its log:"
+    tail -n 60 "$dir"/log/*.log "$dir/log/console.out" >&2 2>/dev/null || true
+    exit 1
+  fi
+  log "a port was taken meanwhile; starting again on other ports"
+  stop_node
+  if ! start_once; then
+    log "the node did not start; its log:"
+    tail -n 60 "$dir"/log/*.log "$dir/log/console.out" >&2 2>/dev/null || true
+    exit 1
+  fi
+fi
+write_ctl_wrapper
+create_users
+write_env_file
+started=1
+log "RabbitMQ node $node_name ready in $((SECONDS - begin))s (management on http://127.0.0.1:$http_port)"
