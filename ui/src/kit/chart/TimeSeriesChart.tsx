@@ -1,29 +1,23 @@
-// Sample histories as lines over time. Drawn as SVG with one path per series (never one element per
-// point); the colours are the theme's custom properties, so a theme switch recolours the chart
-// without a redraw.
-import { memo, useMemo, useRef, useState, type PointerEvent } from "react";
+// Sample histories as lines over time, painted on a canvas at the device pixel ratio (see paintChart).
+// The legend and the hover box are markup beside it, coloured by the theme's custom properties.
+import { useLayoutEffect, useMemo, useRef, useState, type PointerEvent } from "react";
 import { cn, dataFont } from "../cn";
 import type { ChartSeries } from "./chartData";
 import {
-  areaPath,
   chartBounds,
   chartDescription,
-  clockLabel,
   drawablePoints,
-  gridValues,
   hoverFraction,
   latestValue,
-  linePath,
   nearestPoint,
   plotArea,
-  plotInsets,
   snapHoverTime,
   xOfTime,
-  yOfValue,
-  type ChartBounds,
   type PlotArea,
 } from "./chartScale";
+import { paintChart } from "./paintChart";
 import { useElementWidth } from "./useElementWidth";
+import { useRootTheme } from "./useRootTheme";
 
 export interface TimeSeriesChartProps {
   series: readonly ChartSeries[];
@@ -35,86 +29,10 @@ export interface TimeSeriesChartProps {
   className?: string;
 }
 
-/** A theme token as a paint, from its stem ("s1" → the s1 colour). */
+/** A theme token as a CSS paint, from its stem ("s1" → the s1 colour). */
 function tokenColor(stem: string): string {
   return `var(--${stem})`;
 }
-
-const axisText = "font-mono text-[10.5px] fill-fg-3";
-
-const ChartAxes = memo(function ChartAxes({
-  bounds,
-  plot,
-  width,
-  height,
-  format,
-}: {
-  bounds: ChartBounds | null;
-  plot: PlotArea;
-  width: number;
-  height: number;
-  format: (value: number) => string;
-}) {
-  const top = bounds?.top ?? 1;
-  return (
-    <g data-slot="chart-axes">
-      {gridValues(top).map((value, index) => {
-        const y = yOfValue(value, top, plot);
-        return (
-          <g key={index}>
-            <line x1={plot.left} x2={plot.left + plot.width} y1={y} y2={y} className="stroke-line-soft" strokeWidth={1} />
-            <text x={plot.left - 6} y={y} textAnchor="end" dominantBaseline="middle" className={axisText}>
-              {format(value)}
-            </text>
-          </g>
-        );
-      })}
-      {bounds ? (
-        <>
-          <text x={plot.left} y={height - 4} textAnchor="start" className={axisText}>
-            {clockLabel(bounds.t0)}
-          </text>
-          <text x={width - plotInsets.right} y={height - 4} textAnchor="end" className={axisText}>
-            {clockLabel(bounds.t1)}
-          </text>
-        </>
-      ) : null}
-    </g>
-  );
-});
-
-const ChartLines = memo(function ChartLines({
-  series,
-  bounds,
-  plot,
-}: {
-  series: readonly ChartSeries[];
-  bounds: ChartBounds;
-  plot: PlotArea;
-}) {
-  const first = series[0];
-  const area = first ? areaPath(first.points, bounds, plot) : "";
-  return (
-    <g data-slot="chart-lines">
-      {area ? <path d={area} style={{ fill: tokenColor(first.color) }} fillOpacity={0.1} stroke="none" /> : null}
-      {series.map((line, index) => {
-        const path = linePath(line.points, bounds, plot);
-        if (!path) return null;
-        return (
-          <path
-            key={index}
-            d={path}
-            fill="none"
-            style={{ stroke: tokenColor(line.color) }}
-            strokeWidth={2}
-            strokeLinejoin="round"
-            strokeLinecap="round"
-          />
-        );
-      })}
-    </g>
-  );
-});
 
 function ChartLegend({ series, format }: { series: readonly ChartSeries[]; format: (value: number) => string }) {
   return (
@@ -172,7 +90,9 @@ function HoverBox({
 
 export function TimeSeriesChart({ series, height = 120, format, label, className }: TimeSeriesChartProps) {
   const frame = useRef<HTMLDivElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
   const width = useElementWidth(frame);
+  const theme = useRootTheme();
   const [hoverTime, setHoverTime] = useState<number | null>(null);
 
   const drawn = useMemo(
@@ -184,58 +104,41 @@ export function TimeSeriesChart({ series, height = 120, format, label, className
   // New series may no longer reach a time hovered over before; the hover then waits for the next move.
   const hover = bounds && hoverTime !== null && hoverTime >= bounds.t0 && hoverTime <= bounds.t1 ? hoverTime : null;
 
-  const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {
+  // Repaint only when what the canvas shows changes. `theme` is a trigger alone: the paint reads the
+  // colours from the custom properties the new theme sets.
+  useLayoutEffect(() => {
+    if (!canvas.current) return;
+    paintChart(canvas.current, { series: drawn, bounds, width, height, hover, format }, window.devicePixelRatio || 1);
+  }, [drawn, bounds, width, height, hover, format, theme]);
+
+  const onPointerMove = (event: PointerEvent<HTMLCanvasElement>) => {
     if (!bounds) return;
     const offsetX = event.clientX - event.currentTarget.getBoundingClientRect().left;
     setHoverTime(snapHoverTime(hoverFraction(offsetX, width), bounds, drawn));
   };
 
-  const hoverX = hover !== null && bounds ? xOfTime(hover, bounds, plot) : 0;
   return (
     <div data-slot="time-series-chart" className={cn("flex min-w-0 flex-col", className)}>
       {drawn.length > 1 ? <ChartLegend series={drawn} format={format} /> : null}
       <div ref={frame} className="relative w-full" style={{ height }}>
-        <svg
+        <canvas
+          ref={canvas}
           role="img"
           aria-label={chartDescription(label, drawn, format)}
-          width={width}
-          height={height}
-          className="block overflow-visible"
+          className="block"
+          style={{ width, height }}
           onPointerMove={onPointerMove}
           onPointerLeave={() => setHoverTime(null)}
-        >
-          <ChartAxes bounds={bounds} plot={plot} width={width} height={height} format={format} />
-          {bounds ? <ChartLines series={drawn} bounds={bounds} plot={plot} /> : null}
-          {hover !== null && bounds ? (
-            <g data-slot="chart-hover">
-              <line
-                x1={hoverX}
-                x2={hoverX}
-                y1={plot.top}
-                y2={plot.top + plot.height}
-                className="stroke-field-line"
-                strokeWidth={1}
-              />
-              {drawn.map((line, index) => {
-                const point = nearestPoint(line.points, hover);
-                if (!point) return null;
-                return (
-                  <circle
-                    key={index}
-                    cx={xOfTime(point.t, bounds, plot)}
-                    cy={yOfValue(point.v, bounds.top, plot)}
-                    r={4}
-                    style={{ fill: tokenColor(line.color) }}
-                    className="stroke-editor"
-                    strokeWidth={2}
-                  />
-                );
-              })}
-            </g>
-          ) : null}
-        </svg>
+        />
         {hover !== null && bounds ? (
-          <HoverBox time={hover} x={hoverX} width={width} plot={plot} series={drawn} format={format} />
+          <HoverBox
+            time={hover}
+            x={xOfTime(hover, bounds, plot)}
+            width={width}
+            plot={plot}
+            series={drawn}
+            format={format}
+          />
         ) : null}
       </div>
     </div>

@@ -5,6 +5,7 @@ import {
   chartBounds,
   chartDescription,
   clockLabel,
+  crispLine,
   drawablePoints,
   gridValues,
   hoverFraction,
@@ -118,6 +119,22 @@ describe("plot scale", () => {
       { t: 3000, v: 10 },
     ];
     expect(linePath(points, bounds, plot)).toBe("M44 8 L244 8");
+  });
+});
+
+describe("crispLine", () => {
+  it.each([
+    [108, 1, 108.5],
+    [57.6, 1, 57.5],
+    [108, 2, 108],
+    [57.6, 2, 57.5],
+    [108, 3, 649 / 6],
+    [108, 1.5, 647 / 6],
+  ])("centres a 1 px line near %s, at %s device pixels to a CSS pixel, on %s", (position, ratio, centre) => {
+    expect(crispLine(position, ratio)).toBeCloseTo(centre, 9);
+    // The line's top edge lands on a whole device pixel.
+    const edge = (crispLine(position, ratio) - 0.5) * ratio;
+    expect(Math.abs(edge - Math.round(edge))).toBeLessThan(1e-9);
   });
 });
 

@@ -85,7 +85,7 @@ export function gridValues(top: number): [number, number, number] {
   return [0, top / 2, top];
 }
 
-/** The SVG path of a series' line; empty below two points. */
+/** The path of a series' line, in SVG path syntax (a canvas draws it as a Path2D); empty below two points. */
 export function linePath(points: readonly ChartPoint[], bounds: ChartBounds, plot: PlotArea): string {
   if (points.length < 2) return "";
   return points
@@ -97,7 +97,7 @@ export function linePath(points: readonly ChartPoint[], bounds: ChartBounds, plo
     .join(" ");
 }
 
-/** The SVG path of the area between a series' line and the value 0; empty below two points. */
+/** The path of the area between a series' line and the value 0; empty below two points. */
 export function areaPath(points: readonly ChartPoint[], bounds: ChartBounds, plot: PlotArea): string {
   const line = linePath(points, bounds, plot);
   if (!line) return "";
@@ -105,6 +105,14 @@ export function areaPath(points: readonly ChartPoint[], bounds: ChartBounds, plo
   const first = round(xOfTime(points[0].t, bounds, plot));
   const last = round(xOfTime(points[points.length - 1].t, bounds, plot));
   return `${line} L${last} ${zero} L${first} ${zero} Z`;
+}
+
+/**
+ * Where to centre a 1 px horizontal or vertical line near `position` so that its edges fall on whole
+ * device pixels: a canvas line centred on a pixel edge is smeared, half-strength, over two rows.
+ */
+export function crispLine(position: number, pixelRatio: number): number {
+  return (Math.round(position * pixelRatio - pixelRatio / 2) + pixelRatio / 2) / pixelRatio;
 }
 
 function round(value: number): number {
