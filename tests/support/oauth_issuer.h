@@ -8,7 +8,6 @@
 #include "support/loopback_http_stub.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,13 +55,13 @@ public:
     // With a signing key the tokens are JWTs a broker can check; without one they are opaque texts.
     explicit OAuthIssuer(std::optional<std::string> signing_key_path = std::nullopt)
     {
-        std::vector<std::string> arguments { "python3", VELMORA_SOURCE_DIR "/tests/tools/oauth_server.py" };
+        // Debian's python3: the one with the system's `cryptography` package.
+        std::vector<std::string> arguments { "/usr/bin/python3", VELMORA_SOURCE_DIR "/tests/tools/oauth_server.py" };
         if (signing_key_path) {
             arguments.push_back("--signing-key");
             arguments.push_back(*signing_key_path);
         }
-        char const* path = std::getenv("PATH");
-        m_child = spawn_child(arguments, { std::string("PATH=") + (path ? path : "/usr/bin:/bin") }, false);
+        m_child = spawn_child(arguments, { "PATH=/usr/bin:/bin" }, false);
         if (m_child.pid < 0)
             return;
         std::string line;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """An OAuth 2 issuer for tests: OpenID Connect discovery and a client-credentials token endpoint on 127.0.0.1.
 
 Started per test; listens on a port the system chooses and writes that port as the first line of its standard
@@ -41,6 +41,7 @@ import base64
 import json
 import os
 import signal
+import socketserver
 import sys
 import threading
 import time
@@ -138,6 +139,16 @@ class Issuer:
         with self.lock:
             self.serial += 1
             return self.serial
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def server_bind(self):
+        # HTTPServer would look its own name up in the DNS, which can take a while and tells us nothing.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name = "127.0.0.1"
+        self.server_port = self.server_address[1]
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -274,13 +285,14 @@ def main():
         with open(arguments.signing_key, "rb") as key_file:
             signer = Signer(key_file.read(), arguments.kid, arguments.audience)
 
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", 0), Handler)
     server.issuer = Issuer(signer)
 
     def stop(*_):
+        # Nothing to keep: end at once rather than waiting for the serving loop's next poll.
         server.issuer.stopping.set()
-        threading.Thread(target=server.shutdown, daemon=True).start()
+        sys.stdout.flush()
+        os._exit(0)
 
     signal.signal(signal.SIGTERM, stop)
 
@@ -293,7 +305,6 @@ def main():
     threading.Thread(target=watch_input, daemon=True).start()
     print(server.server_address[1], flush=True)
     server.serve_forever()
-    server.server_close()
 
 
 if __name__ == "__main__":
