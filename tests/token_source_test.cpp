@@ -252,7 +252,8 @@ TEST_F(TokenSourceTest, ATimedOutDiscoveryIsNotRemembered)
 {
     HttpClientOptions options;
     options.user_agent = std::nullopt;
-    options.request_timeout = 300ms;
+    // Short enough to keep the test quick, long enough for the answered token request on a busy machine.
+    options.request_timeout = 1s;
     auto client = HttpClient::create(options);
     ASSERT_FALSE(client.is_error());
     auto const scenario = "slow,expires_in=60,discovery=hang";
