@@ -1,7 +1,6 @@
 // Which global key does what. A plain decision over the key press and two facts about the page, so
 // the listener only carries it out.
-
-export type PaneLayoutId = "single" | "cols2" | "cols3" | "grid";
+import type { PaneLayoutId } from "./panes/paneLayout";
 
 export type ShortcutAction =
   | { kind: "refresh" }

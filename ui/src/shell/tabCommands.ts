@@ -1,6 +1,8 @@
 // Commands on the open tabs that the global keys and the quick-open palette share.
 import { toast } from "sonner";
-import { activeTab, invalidateLive, openToSide, showTab, useTabsStore } from "./frame/standIns";
+import { invalidateLive } from "./frame/standIns";
+import { openToSide, showTab } from "./panes/paneLayoutStore";
+import { activeTab, useTabsStore } from "./tabs/tabsStore";
 import { cycledTabIndex, refreshPrefix } from "./shortcuts";
 
 /** Refetches the live data of the active tab's connection, or all of it for a tab without one. */

@@ -4,16 +4,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { confirm } from "./dialogs";
 import { useConfirmStore } from "./dialogs/confirmStore";
 import { useDialogStore } from "./dialogs/dialogStore";
-import { invalidateLive, openToSide, setLayout, showTab, useTabsStore, type Tab } from "./frame/standIns";
+import { invalidateLive } from "./frame/standIns";
+import { singleState } from "./panes/paneLayout";
+import { usePaneLayoutStore } from "./panes/paneLayoutStore";
+import type { Tab } from "./tabs/tab";
+import { useTabsStore } from "./tabs/tabsStore";
 import { useGlobalShortcuts } from "./useGlobalShortcuts";
 import { useUiStore } from "./uiStore";
 
 vi.mock("./frame/standIns", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./frame/standIns")>()),
   invalidateLive: vi.fn(),
-  showTab: vi.fn(),
-  setLayout: vi.fn(),
-  openToSide: vi.fn(() => true),
 }));
 
 const initialUi = useUiStore.getState();
@@ -23,12 +24,17 @@ const tab = (id: string, connectionId: string | null): Tab => ({
   connection: connectionId === null ? null : { id: connectionId, name: connectionId, summary: "" },
   vhost: null,
   name: null,
+  section: null,
+  view: null,
+  focus: null,
 });
-const closeTab = vi.fn();
 
-function openTabs(activeTabId: string | null) {
-  useTabsStore.setState({ tabs: [tab("a", "c1"), tab("b", null), tab("c", "c2")], activeTabId, closeTab });
+function openTabs(activeTabId: string | null, ids = ["a", "b", "c"]) {
+  const connections: Record<string, string | null> = { a: "c1", b: null, c: "c2" };
+  useTabsStore.setState({ tabs: ids.map((id) => tab(id, connections[id] ?? null)), activeTabId });
 }
+
+const tabIds = () => useTabsStore.getState().tabs.map((open) => open.id);
 
 /** Presses keys on `target` the way the keyboard does; answers whether the default was prevented. */
 function press(init: KeyboardEventInit, target: Element = document.body): boolean {
@@ -39,6 +45,7 @@ describe("useGlobalShortcuts", () => {
   beforeEach(() => {
     useUiStore.setState(initialUi, true);
     useTabsStore.setState({ tabs: [], activeTabId: null });
+    usePaneLayoutStore.setState(singleState, true);
     useDialogStore.setState({ open: null });
     renderHook(() => useGlobalShortcuts());
   });
@@ -67,9 +74,8 @@ describe("useGlobalShortcuts", () => {
   it("closes the active tab with Ctrl W, not under a dialog, but under a confirmation", async () => {
     openTabs("b");
     press({ key: "w", code: "KeyW", ctrlKey: true });
-    expect(closeTab).toHaveBeenCalledExactlyOnceWith("b");
+    expect(tabIds()).toEqual(["a", "c"]);
 
-    closeTab.mockClear();
     useUiStore.setState({ connectionDialog: { mode: "new" } });
     press({ key: "w", code: "KeyW", ctrlKey: true });
     useUiStore.setState({ connectionDialog: null, importExportOpen: true });
@@ -77,12 +83,12 @@ describe("useGlobalShortcuts", () => {
     useUiStore.setState({ importExportOpen: false });
     useDialogStore.setState({ open: { kind: "purge-queue", context: { connectionId: "c1" } } });
     press({ key: "w", code: "KeyW", ctrlKey: true });
-    expect(closeTab).not.toHaveBeenCalled();
+    expect(tabIds()).toEqual(["a", "c"]);
 
     useDialogStore.setState({ open: null });
     void confirm({ title: "Purge?", message: "All messages go.", confirmLabel: "Purge" });
     press({ key: "w", code: "KeyW", ctrlKey: true });
-    expect(closeTab).toHaveBeenCalledExactlyOnceWith("b");
+    expect(tabIds()).toEqual(["a"]);
   });
 
   it.each([
@@ -112,32 +118,36 @@ describe("useGlobalShortcuts", () => {
   ])("cycles from $active to $shown with Ctrl Tab (Shift $shiftKey)", ({ active, shiftKey, shown }) => {
     openTabs(active);
     expect(press({ key: "Tab", code: "Tab", ctrlKey: true, shiftKey })).toBe(true);
-    expect(showTab).toHaveBeenCalledExactlyOnceWith(shown);
+    expect(useTabsStore.getState().activeTabId).toBe(shown);
   });
 
   it("swallows Ctrl Tab with a single tab", () => {
-    useTabsStore.setState({ tabs: [tab("a", "c1")], activeTabId: "a" });
+    const change = vi.fn();
+    openTabs("a", ["a"]);
+    const unsubscribe = useTabsStore.subscribe(change);
     expect(press({ key: "Tab", code: "Tab", ctrlKey: true })).toBe(true);
-    expect(showTab).not.toHaveBeenCalled();
+    unsubscribe();
+    expect(change).not.toHaveBeenCalled();
   });
 
   it("chooses the split layout by the digit key with Ctrl Alt", () => {
     expect(press({ key: "#", code: "Digit3", ctrlKey: true, altKey: true })).toBe(true);
-    expect(setLayout).toHaveBeenCalledExactlyOnceWith("cols3");
+    expect(usePaneLayoutStore.getState().layout).toBe("cols3");
   });
 
   it("opens the active tab to the side with Ctrl backslash, and says when every pane is in use", () => {
     const error = vi.spyOn(toast, "error");
     expect(press({ key: "\\", code: "Backslash", ctrlKey: true })).toBe(true);
-    expect(openToSide).not.toHaveBeenCalled();
+    expect(usePaneLayoutStore.getState()).toEqual(singleState);
 
-    openTabs("c");
+    openTabs("c", ["a", "b", "c", "d"]);
     press({ key: "\\", code: "Backslash", ctrlKey: true });
-    expect(openToSide).toHaveBeenCalledExactlyOnceWith("c");
+    expect(usePaneLayoutStore.getState()).toMatchObject({ layout: "cols2", panes: ["c", null], focused: 1 });
     expect(error).not.toHaveBeenCalled();
 
-    vi.mocked(openToSide).mockReturnValueOnce(false);
+    usePaneLayoutStore.setState({ layout: "grid", panes: ["a", "b", "c", "d"], focused: 2, maximized: null });
     press({ key: "\\", code: "Backslash", ctrlKey: true });
+    expect(usePaneLayoutStore.getState().panes).toEqual(["a", "b", "c", "d"]);
     expect(error).toHaveBeenCalledExactlyOnceWith("All four panes are in use", {
       description: "Close a pane, or drop the tab onto one to replace it.",
     });

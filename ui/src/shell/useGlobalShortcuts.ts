@@ -1,7 +1,7 @@
 // The application's global keys: one capturing listener on the window, ahead of every component.
 import { useEffect } from "react";
 import { useDialogStore } from "./dialogs/dialogStore";
-import { setLayout } from "./frame/standIns";
+import { setLayout } from "./panes/paneLayoutStore";
 import { decideShortcut, isTextEntry, type ShortcutAction } from "./shortcuts";
 import { closeActiveTab, cycleTab, openActiveTabToSide, refreshActiveTab } from "./tabCommands";
 import { useUiStore } from "./uiStore";

@@ -3,7 +3,8 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { LiveIndicator } from "./LiveIndicator";
-import { usePauseStore, type Tab, type UiSession } from "./standIns";
+import type { Tab } from "../tabs/tab";
+import { usePauseStore, type UiSession } from "./standIns";
 import { StatusBarContent } from "./StatusBar";
 import type { ActiveContext } from "./useActiveContext";
 
@@ -34,7 +35,7 @@ const session = (extra: Partial<UiSession> = {}): UiSession => ({
 
 function context(tab: Partial<Tab>, entry?: ConnectionSummary, uiSession?: UiSession): ActiveContext {
   const connection = entry ? { id: entry.id, name: entry.name, summary: entry.summary } : null;
-  const full: Tab = { id: "t", kind: "overview", connection, vhost: null, name: null, ...tab };
+  const full: Tab = { id: "t", kind: "overview", connection, vhost: null, name: null, section: null, view: null, focus: null, ...tab };
   return { tab: full, connection, color: "#D6453D", session: uiSession, profile: entry };
 }
 
@@ -95,7 +96,7 @@ describe("StatusBar", () => {
     if (item) expect(item).toHaveTextContent("Destructive actions ask for the name");
   });
 
-  it.each([
+  it.each<{ tab: Partial<Tab>; location: string }>([
     { tab: { kind: "queue", vhost: "/", name: "orders" }, location: "/ / orders" },
     { tab: { kind: "exchange", vhost: "/", name: "" }, location: "/ / (AMQP default)" },
     { tab: { kind: "exchange", vhost: "billing", name: "invoices" }, location: "billing / invoices" },

@@ -1,9 +1,13 @@
 // The status bar: where the user is and what the active connection allows, at a glance.
+import * as DropdownMenuPrimitive from "@radix-ui/react-dropdown-menu";
 import { Cable, Lock, ShieldAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { cn, dataFont } from "../../kit/cn";
 import { formatInt } from "../../kit/format";
+import { menuPanel } from "../../kit/menus/menuLook";
 import type { ConnectionSummary } from "../../data/profiles";
+import { OpenConnectionsMenu } from "../tabs/OpenConnectionsMenu";
+import { exchangeLabel } from "../tabs/tabTitles";
 import { LiveIndicator } from "./LiveIndicator";
 import { useConnectionsStore } from "./standIns";
 import { useActiveContext, type ActiveContext } from "./useActiveContext";
@@ -18,8 +22,28 @@ function StatusItem({ title, className, children }: { title?: string; className?
   );
 }
 
-function exchangeLabel(name: string): string {
-  return name === "" ? "(AMQP default)" : name;
+/** "{} of {} connected", opening the open-connections menu above it; disabled while nothing is connected. */
+function OpenConnections({ sessionCount, profileCount }: { sessionCount: number; profileCount: number }) {
+  return (
+    <DropdownMenuPrimitive.Root>
+      <DropdownMenuPrimitive.Trigger asChild>
+        <button
+          type="button"
+          title="Manage open connections"
+          disabled={sessionCount === 0}
+          className="flex h-[22px] items-center gap-1.5 rounded-sm px-2 outline-none hover:bg-hover hover:text-fg disabled:pointer-events-none disabled:opacity-60"
+        >
+          <Cable aria-hidden="true" className="size-3" />
+          {formatInt(sessionCount)} of {formatInt(profileCount)} connected
+        </button>
+      </DropdownMenuPrimitive.Trigger>
+      <DropdownMenuPrimitive.Portal>
+        <DropdownMenuPrimitive.Content data-slot="dropdown-menu-content" side="top" align="start" sideOffset={4} className={cn(menuPanel, "w-64")}>
+          <OpenConnectionsMenu />
+        </DropdownMenuPrimitive.Content>
+      </DropdownMenuPrimitive.Portal>
+    </DropdownMenuPrimitive.Root>
+  );
 }
 
 function Location({ context, profileCount, windowWidth }: { context: ActiveContext | null; profileCount: number; windowWidth: number }) {
@@ -52,19 +76,17 @@ function Location({ context, profileCount, windowWidth }: { context: ActiveConte
   return null;
 }
 
-/** The status bar's items for the given state; `openConnections` is the button that opens the open-connections menu. */
+/** The status bar's items for the given state. */
 export function StatusBarContent({
   context,
   profiles,
   sessionCount,
   windowWidth,
-  openConnections,
 }: {
   context: ActiveContext | null;
   profiles: readonly ConnectionSummary[];
   sessionCount: number;
   windowWidth: number;
-  openConnections?: ReactNode;
 }) {
   const session = context?.session;
   const readOnly = session?.readOnly === true;
@@ -84,19 +106,7 @@ export function StatusBarContent({
           "Workspace"
         )}
       </StatusItem>
-      {profiles.length > 0
-        ? (openConnections ?? (
-            <button
-              type="button"
-              title="Manage open connections"
-              disabled={sessionCount === 0}
-              className="flex h-[22px] items-center gap-1.5 rounded-sm px-2 outline-none hover:bg-hover hover:text-fg disabled:pointer-events-none disabled:opacity-60"
-            >
-              <Cable aria-hidden="true" className="size-3" />
-              {formatInt(sessionCount)} of {formatInt(profiles.length)} connected
-            </button>
-          ))
-        : null}
+      {profiles.length > 0 ? <OpenConnections sessionCount={sessionCount} profileCount={profiles.length} /> : null}
       <LiveIndicator />
       {readOnly ? (
         <StatusItem title="Nothing that changes the broker is offered on this connection" className="text-warn">
@@ -132,6 +142,5 @@ export function StatusBar() {
   const profiles = useConnectionsStore((state) => state.profiles);
   const sessionCount = useSessionCount();
   const windowWidth = useWindowWidth();
-  // FIXME: the open-connections menu goes into `openConnections` when the tab strip's menus land.
   return <StatusBarContent context={context} profiles={profiles} sessionCount={sessionCount} windowWidth={windowWidth} />;
 }

@@ -1,12 +1,14 @@
 // The toolbar: the logo and where the user is on the left, search in the middle, connection actions
 // and the theme on the right.
 import { Moon, Plus, PlugZap, Search, Sun, type LucideIcon } from "lucide-react";
-import type { ReactNode } from "react";
 import { useThemeStore } from "../themeStore";
 import { useUiStore } from "../uiStore";
 import { AppLogo } from "./AppLogo";
 import { FrameTooltip } from "./FrameTooltip";
-import { connectAll, useConnectionsStore } from "./standIns";
+import { Breadcrumb } from "../tabs/Breadcrumb";
+import { ConnectionSwitcher } from "../tabs/ConnectionSwitcher";
+import { connectAll } from "../tabs/openTab";
+import { useConnectionsStore } from "./standIns";
 import { useActiveContext } from "./useActiveContext";
 import { useWindowWidth } from "./useWindowWidth";
 import { formatInt } from "../../kit/format";
@@ -91,11 +93,7 @@ function ThemeToggle() {
   );
 }
 
-/**
- * `location` goes beside the logo: the connection switcher and, with an active tab, the breadcrumb.
- * FIXME: `App` passes them once the tab strip's toolbar parts land.
- */
-export function Toolbar({ location }: { location?: ReactNode }) {
+export function Toolbar() {
   const context = useActiveContext();
   const setConnectionDialog = useUiStore((state) => state.setConnectionDialog);
   const notConnected = useNotConnectedCount();
@@ -111,7 +109,8 @@ export function Toolbar({ location }: { location?: ReactNode }) {
     >
       <div className="flex min-w-0 items-center gap-2">
         <AppLogo size={18} />
-        {location}
+        <ConnectionSwitcher />
+        {context ? <Breadcrumb tab={context.tab} /> : null}
       </div>
       <SearchButton />
       <div className="flex items-center justify-end gap-0.5">

@@ -8,7 +8,8 @@ import { ConnectionBadge } from "../../kit/ConnectionBadge";
 import { connectionColor, environmentOptions } from "../../kit/connectionColor";
 import { useUiStore } from "../uiStore";
 import { AppLogo } from "./AppLogo";
-import { openTab, useConnectionsStore } from "./standIns";
+import { openTab } from "../tabs/openTab";
+import { useConnectionsStore } from "./standIns";
 import { useWindowWidth } from "./useWindowWidth";
 
 export const interfaceVersion = "0.1.0";

@@ -1,11 +1,10 @@
-// FIXME: stand-ins for the stores the frame reads but doesn't own: the connections store, the tab and
-// split-pane stores, the live data cache and its pause switch. Each keeps the field and function names
-// of the store it stands for, so when that store lands its import replaces this one. Until then the
-// workspace is empty: no profiles loaded, no sessions, no tabs.
+// FIXME: stand-ins for the stores the frame reads but doesn't own: the connections store with its
+// admin section list, the live data cache and its pause switch. Each keeps the field and function
+// names of the store it stands for, so when that store lands its import replaces this one. Until then
+// no profiles are loaded and no session opens.
 import { create } from "zustand";
 import type { ConnectionSummary } from "../../data/profiles";
 import type { ConnectResult } from "../../data/sessions";
-import type { PaneLayoutId } from "../shortcuts";
 
 /** A connected profile, as the connections store keeps it. */
 export interface UiSession extends ConnectResult {
@@ -19,6 +18,9 @@ interface ConnectionsState {
   connecting: Record<string, true>;
   connectErrors: Record<string, string>;
   connect: (id: string) => Promise<void>;
+  disconnect: (id: string) => Promise<void>;
+  /** Disconnects the given profiles, or every connected one without an argument. */
+  disconnectAll: (ids?: readonly string[]) => Promise<void>;
 }
 
 export const useConnectionsStore = create<ConnectionsState>()(() => ({
@@ -28,52 +30,21 @@ export const useConnectionsStore = create<ConnectionsState>()(() => ({
   connecting: {},
   connectErrors: {},
   connect: async () => {},
+  disconnect: async () => {},
+  disconnectAll: async () => {},
 }));
 
-/** What a tab shows: the parts the frame reads. */
-export interface Tab {
-  id: string;
-  kind: string;
-  connection: { id: string; name: string; summary: string } | null;
-  vhost: string | null;
-  name: string | null;
-}
-
-export interface TabSpec {
-  kind: string;
-  vhost?: string | null;
-  name?: string | null;
-}
-
-interface TabsState {
-  tabs: Tab[];
-  activeTabId: string | null;
-  closeTab: (id: string) => void;
-}
-
-export const useTabsStore = create<TabsState>()(() => ({
-  tabs: [],
-  activeTabId: null,
-  closeTab: () => {},
-}));
-
-export function activeTab(state: Pick<TabsState, "tabs" | "activeTabId">): Tab | null {
-  return state.tabs.find((tab) => tab.id === state.activeTabId) ?? null;
-}
-
-export function openTab(_connectionId: string | null, _spec: TabSpec): void {}
-
-/** Connects every profile that has no session. */
-export function connectAll(): void {}
-
-export function showTab(_tabId: string): void {}
-
-export function setLayout(_layout: PaneLayoutId): void {}
-
-/** Puts the tab beside the others; false when all four panes are in use. */
-export function openToSide(_tabId: string): boolean {
-  return true;
-}
+/** The administration sections, in the order every list of them shows. */
+export const adminSections: readonly { id: string; label: string }[] = [
+  { id: "users", label: "Users" },
+  { id: "vhosts", label: "Virtual hosts" },
+  { id: "policies", label: "Policies" },
+  { id: "limits", label: "Limits" },
+  { id: "flags", label: "Feature flags" },
+  { id: "federation", label: "Federation" },
+  { id: "shovels", label: "Shovels" },
+  { id: "definitions", label: "Definitions" },
+];
 
 /** Marks every live entry whose key starts with the prefix stale. */
 export function invalidateLive(_prefix: string): void {}

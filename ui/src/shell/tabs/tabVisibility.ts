@@ -1,0 +1,13 @@
+// Whether the view a component belongs to is on screen. Hidden tabs stay mounted, so their views keep
+// their state, but nothing in them should fetch: the live data cache reads this to decide.
+import { createContext } from "react";
+
+export interface TabVisibility {
+  /** The tab is on screen: its pane is drawn, or it is the active tab of the single layout. */
+  shown: boolean;
+  /** The tab is the one keys and commands act on: the focused pane's, or the shown one in the single layout. */
+  active: boolean;
+}
+
+/** Outside any tab (a side panel, a dialog) a component counts as shown. */
+export const TabVisibilityContext = createContext<TabVisibility>({ shown: true, active: true });
