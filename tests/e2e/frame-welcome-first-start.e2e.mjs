@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 // What the page shows of the frame, read in one go.
 const frameScript = `
   const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-  const label = (element) => element.getAttribute('aria-label');
+  const label = (element) => element.getAttribute('aria-label') ?? element.textContent;
   return {
     theme: document.documentElement.getAttribute('data-theme'),
     storedTheme: localStorage.getItem('velmora-theme'),
@@ -37,6 +37,7 @@ export default {
     assert.equal(frame.splash, false, 'the first render replaced the splash');
     assert.equal(frame.mounted, 1);
     assert.deepEqual(frame.toolbar, [
+      'No connection',
       'Search queues, exchanges, connections and actions',
       'New connection (Ctrl N)',
       'Every connection is connected',
