@@ -1,7 +1,7 @@
 // The frame's content: the tab strip over one pane or a split of up to four. Every open tab keeps a
 // container here whether it is shown or not, so its view keeps its state; hidden ones are invisible,
 // take no input and are told they are not shown.
-import { memo, type CSSProperties } from "react";
+import type { CSSProperties } from "react";
 import { cn } from "../../kit/cn";
 import { WelcomeScreen } from "../frame/WelcomeScreen";
 import { useSessionCount } from "../frame/useSessionCount";
@@ -28,7 +28,8 @@ interface Placement {
   style: CSSProperties;
 }
 
-const TabContainer = memo(function TabContainer({
+/** A tab's view container; the view inside re-renders only when the tab or its two flags change. */
+function TabContainer({
   tab,
   placement,
   active,
@@ -54,7 +55,7 @@ const TabContainer = memo(function TabContainer({
       <TabView tab={tab} shown={placement !== null} active={active} />
     </div>
   );
-});
+}
 
 function DropZones({ layout, columns }: { layout: PaneLayoutState; columns: number }) {
   const target = useTabDragStore((state) => state.target);
