@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   libasio-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsecret-1-dev libssl-dev gnome-keyring python3-cryptography
-  libcurl4-openssl-dev librabbitmq-dev rabbitmq-server openssl
+  libcurl4-openssl-dev librabbitmq-dev rabbitmq-server openssl curl
   xvfb xauth dbus dbus-x11 webkit2gtk-driver fonts-dejavu-core xdotool
 )
 

@@ -55,10 +55,11 @@ for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd; do
   command -v "$tool" >/dev/null || { log "$tool is not installed"; exit 127; }
 done
 
-if [ -e "$dir/node.pgid" ]; then
+if pgid=$(cat "$dir/node.pgid" 2>/dev/null) && [ -n "$pgid" ] && kill -0 -- "-$pgid" 2>/dev/null; then
   log "a node from $dir is still running; stop it first"
   exit 1
 fi
+rm -f "$dir/node.pgid"
 rm -f "$dir/peers.env"
 chmod 700 "$dir"
 
@@ -80,7 +81,6 @@ make_certificates() {
   rm -rf "$certs"
   mkdir -p "$certs"
   local days=30
-  local serial
   serial() { echo "0x$(openssl rand -hex 8)"; }
 
   make_ca() { # name, common name
@@ -137,7 +137,7 @@ write_config() {
     >"$dir/enabled_plugins"
   echo "[]." >"$dir/advanced.config"
   cat >"$dir/rabbitmq.conf" <<EOF
-# The administrator exists from the first boot on; the other test users are made with rabbitmqctl.
+# The administrator exists from the first boot on; the other test users are made through the API.
 default_user = velmora-admin
 default_pass = $admin_password
 default_user_tags.administrator = true
@@ -223,6 +223,7 @@ port_open() {
 launch_node() {
   node_environment >"$dir/node.env"
   rm -f "$dir/node.pgid"
+  # shellcheck disable=SC2016 # expanded by the inner shell
   setsid bash -c '
     echo $$ >"$1/node.pgid"
     . "$1/node.env"
@@ -242,10 +243,11 @@ launch_node() {
   return 1
 }
 
+# The session's leader runs the node until it ends (the port mapper beside it would outlive a failed boot).
 node_alive() {
   local pgid
   pgid=$(cat "$dir/node.pgid" 2>/dev/null) || return 1
-  kill -0 -- "-$pgid" 2>/dev/null
+  kill -0 "$pgid" 2>/dev/null
 }
 
 admin_api() { # method, path[, JSON body]
@@ -285,21 +287,14 @@ EOF
   chmod 755 "$dir/rabbitmqctl"
 }
 
+# Through the management API: each rabbitmqctl call boots a command-line VM, half a second on an idle
+# machine but up to 40 s while the project builds beside it.
 create_users() {
-  local ctl=$dir/rabbitmqctl
-  # Each call boots a command-line VM (about half a second): the two users are made side by side.
-  {
-    "$ctl" add_user velmora-monitor "$monitor_password" >/dev/null
-    "$ctl" set_user_tags velmora-monitor monitoring >/dev/null
-    "$ctl" set_permissions -p / velmora-monitor '^$' '^$' '.*' >/dev/null
-  } &
-  local monitor=$!
-  # Logs in only with its client certificate (EXTERNAL): it has no password at all.
-  "$ctl" add_user velmora-cert "$(openssl rand -hex 16)" >/dev/null
-  "$ctl" clear_password velmora-cert >/dev/null
-  "$ctl" set_user_tags velmora-cert administrator >/dev/null
-  "$ctl" set_permissions -p / velmora-cert '.*' '.*' '.*' >/dev/null
-  wait "$monitor"
+  admin_api PUT /api/users/velmora-monitor "{\"password\":\"$monitor_password\",\"tags\":\"monitoring\"}"
+  admin_api PUT /api/permissions/%2F/velmora-monitor '{"configure":"^$","write":"^$","read":".*"}'
+  # Logs in only with its client certificate (EXTERNAL): an empty password hash means no password at all.
+  admin_api PUT /api/users/velmora-cert '{"password_hash":"","tags":"administrator"}'
+  admin_api PUT /api/permissions/%2F/velmora-cert '{"configure":".*","write":".*","read":".*"}'
 }
 
 write_env_file() {
@@ -336,7 +331,7 @@ EOF
 
 start_once() {
   read -r amqp_port amqps_port http_port https_port stream_port dist_port epmd_port <<<"$(pick_ports)"
-  rm -rf "$dir/mnesia" "$dir/log" "$dir/home"
+  rm -rf "${dir:?}/mnesia" "${dir:?}/log" "${dir:?}/home"
   write_config
   launch_node
   wait_until_ready
@@ -364,8 +359,9 @@ if ! start_once; then
     exit 1
   fi
 fi
+serving=$SECONDS
 write_ctl_wrapper
 create_users
 write_env_file
 started=1
-log "RabbitMQ node $node_name ready in $((SECONDS - begin))s (management on http://127.0.0.1:$http_port)"
+log "RabbitMQ node $node_name ready in $((SECONDS - begin))s, serving after $((serving - begin))s (management on http://127.0.0.1:$http_port)"

@@ -5,11 +5,48 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
 mkdir -p test-artifacts
+rm -rf test-artifacts/broker
+
+# The test peers (a RabbitMQ node; see scripts/test-peers.sh) boot while everything builds.
+peers_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-peers.XXXXXX")
+scripts/test-peers.sh start "$peers_dir" >test-artifacts/test-peers.out 2>&1 &
+peers_pid=$!
+
+# Whatever happens, the peers are stopped and their folder removed; after a failure the broker's logs
+# are kept in test-artifacts/broker/.
+finish() {
+  local status=$?
+  if [ -n "$peers_pid" ]; then
+    kill -TERM "$peers_pid" 2>/dev/null || true
+    wait "$peers_pid" 2>/dev/null || true
+  fi
+  if [ "$status" -ne 0 ] && [ -d "$peers_dir/log" ]; then
+    mkdir -p test-artifacts/broker
+    cp -r "$peers_dir/log/." test-artifacts/broker/ 2>/dev/null || true
+  fi
+  scripts/test-peers.sh stop "$peers_dir" || true
+  rm -rf "$peers_dir"
+  exit "$status"
+}
+trap finish EXIT
+
+scripts/build.sh
 
 scripts/fuzz.sh >test-artifacts/fuzz.out 2>&1 &
 fuzz_pid=$!
+
+peers_status=0
+wait "$peers_pid" || peers_status=$?
+peers_pid=""
+if [ "$peers_status" -ne 0 ]; then
+  # The suites still run: each test that needs a peer fails and says why.
+  echo "the test peers did not start:" >&2
+  cat test-artifacts/test-peers.out >&2
+fi
+# Every suite finds the peers here and must not skip the tests that need them.
+export VELMORA_TEST_PEERS="$peers_dir/peers.env"
+export VELMORA_REQUIRE_PEERS=1
 
 # Screenshots and logs of each scenario are kept in test-artifacts/e2e/.
 VELMORA_BUILD_DIR=build bash scripts/desktop-session.sh node tests/e2e/run.mjs >test-artifacts/e2e.out 2>&1 &
@@ -33,6 +70,9 @@ cat test-artifacts/e2e.out
 cat test-artifacts/ui-test.out
 # The test runner's own summary goes last.
 cat test-artifacts/ctest.out
+if [ "$peers_status" -ne 0 ]; then
+  echo "the test peers did not start; see test-artifacts/test-peers.out and test-artifacts/broker/" >&2
+fi
 if [ "$fuzz_status" -ne 0 ]; then
   echo "fuzzing found a failure" >&2
 fi
@@ -42,4 +82,4 @@ fi
 if [ "$ui_status" -ne 0 ]; then
   echo "interface tests failed" >&2
 fi
-[ "$ctest_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$e2e_status" -eq 0 ] && [ "$ui_status" -eq 0 ]
+[ "$peers_status" -eq 0 ] && [ "$ctest_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$e2e_status" -eq 0 ] && [ "$ui_status" -eq 0 ]
