@@ -37,7 +37,7 @@ export function TableHeader<Row>({
     <thead>
       <tr role="row" aria-rowindex={1}>
         {rowNumbers ? (
-          <th role="columnheader" className={cn(headerCell, "left-0 z-20 px-1.5 text-right")}>
+          <th role="columnheader" className={cn(headerCell, "left-0 z-20 px-1 text-right")}>
             #
           </th>
         ) : null}

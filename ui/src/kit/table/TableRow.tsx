@@ -45,7 +45,7 @@ function TableRowView<Row>({ row, rowKey, index, columns, selected, tone, rowNum
     >
       {rowNumbers ? (
         // The sticky number cell takes the row's background, so cells scrolled under it stay hidden.
-        <td role="gridcell" className={cn(bodyCell, "sticky left-0 bg-inherit px-1.5 text-right text-fg-3")}>
+        <td role="gridcell" className={cn(bodyCell, "sticky left-0 bg-inherit px-1 text-right text-fg-3")}>
           {index + 1}
         </td>
       ) : null}
