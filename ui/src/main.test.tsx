@@ -31,5 +31,6 @@ describe("the interface's entry", () => {
     window.dispatchEvent(new ErrorEvent("error", { error: new Error("after the start") }));
     const logged = native.invoke.mock.calls.filter(([command]) => command === "plugin:log|log");
     expect(logged).toEqual([["plugin:log|log", expect.objectContaining({ level: 5, message: expect.stringMatching(/^Uncaught error: Error: after the start/) })]]);
-  });
+    // The first import compiles the whole interface, which on a busy machine takes longer than the default 5 s.
+  }, 30_000);
 });
