@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { flushSync } from "react-dom";
 import {
   fullWindow,
   visibleWindow,
@@ -49,9 +48,7 @@ export function useVirtualRows(
   useEffect(() => {
     const element = container.current;
     if (!enabled || !element) return;
-    // Rendered at once, inside the scroll event, so the frame that shows the new scroll position
-    // already holds its rows; a scheduled render would land a frame later, after blank padding.
-    const follow = () => flushSync(() => setViewport({ top: element.scrollTop, height: element.clientHeight }));
+    const follow = () => setViewport({ top: element.scrollTop, height: element.clientHeight });
     element.addEventListener("scroll", follow, { passive: true });
     // jsdom has no ResizeObserver; every engine the app runs in does.
     const observer =
