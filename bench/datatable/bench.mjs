@@ -117,8 +117,9 @@ function report(info, windowed, plain, empty) {
     lines.push(`    ${stepLine(`${result.jump.times.length} jumps to fixed random places`, result.jump.times)}`);
     lines.push(`    most rows in the document: ${Math.max(result.wheel.mostRows, result.jump.mostRows)}`);
   }
-  const worstStep = Math.max(percentile(windowed.wheel.times, 95), percentile(windowed.jump.times, 95));
-  lines.push(`  windowed p95 step / 16.7 ms frame budget: ${ratio(worstStep / frameBudgetMs)}`);
+  const budgetShare = (times) => ratio(percentile(times, 95) / frameBudgetMs);
+  lines.push(`  windowed p95 step / 16.7 ms frame budget: wheel ${budgetShare(windowed.wheel.times)}, jump ${budgetShare(windowed.jump.times)}`);
+  lines.push(`  ratio of mean steps windowed / plain: wheel ${ratio(mean(windowed.wheel.times) / mean(plain.wheel.times))}, jump ${ratio(mean(windowed.jump.times) / mean(plain.jump.times))}`);
   lines.push('');
   lines.push(`Held-down scrolling, ${wheelStepPx} px a frame for up to ${frames} frames or ${callBudgetMs / 1000} s (intervals between frames):`);
   for (const [name, result] of [['windowed DataTable', windowed], ['plain table', plain], ['empty scroller', empty]]) {
