@@ -2,6 +2,7 @@
 // Turns a connection profile into a live broker session: secrets, management URL, SSH tunnels, the HTTP
 // client, the AMQP inputs, and the two calls that prove the session. Nothing stays open when it fails.
 
+#include "json/value.h"
 #include "models/connection_profile.h"
 #include "platform/async.h"
 #include "result.h"
@@ -10,6 +11,7 @@
 #include "ssh/known_hosts.h"
 
 #include <memory>
+#include <string_view>
 
 namespace velmora {
 
@@ -19,5 +21,9 @@ struct OpenedSession {
 };
 
 Task<Result<OpenedSession>> open_session(ConnectionProfile const& profile, SecretStore& secrets, KnownHosts& known_hosts);
+
+// What the broker's overview and whoami answers say about it: the four versions when they are strings, the
+// user's name (else `session_user`) and tags (an array's strings, or a comma-separated string's trimmed names).
+ServerInfo build_server_info(JsonValue const& overview, JsonValue const& whoami, std::string_view session_user);
 
 }
