@@ -68,7 +68,7 @@ TEST_F(DispatchTest, MatchesNamesByteForByte)
 {
     char const* const unknown[] = {
         "Read_text_file", "READ_TEXT_FILE", "read_text_file ", " read_text_file", "read_text_file\n", "read_text_fil", "",
-        "mgmt", "List_connection_profiles", "list_connection_profiles ", "Save_connection_profile", "import_connections ",
+        "Mgmt", "mgmt ", "List_connection_profiles", "list_connection_profiles ", "Save_connection_profile", "import_connections ",
     };
     for (auto const* name : unknown) {
         auto call = dispatch(name, R"({"path":"/nonexistent"})");
@@ -242,6 +242,48 @@ TEST_F(DispatchTest, ProfileCommandsAnswerInlineFromTheStore)
     EXPECT_EQ(answer_of(dispatch("get_connection_profile", R"({"id":")" + upper + R"("})")),
         "rejected: " + json_string("not found: connection profile " + upper));
     EXPECT_EQ(m_log.lines(), std::vector<std::string> { "WARN  [logging] get_connection_profile failed: not found: connection profile " + upper });
+}
+
+// The session commands are coroutines on the runtime: they have not answered when dispatch returns while the
+// only worker is held; argument errors are answered unlogged, and each command logs only what it says it logs.
+TEST_F(DispatchTest, SessionCommandsRunAsCoroutines)
+{
+    std::promise<void> release;
+    m_app.runtime().spawn([held = release.get_future().share()] { held.wait(); });
+    struct Row {
+        std::string command;
+        std::string arguments;
+        std::string answer;
+    };
+    Row const rows[] = {
+        { "connect", R"({"id":"nope"})", "rejected: " + json_string("not found: connection profile nope") },
+        { "disconnect", R"({"sessionId":"s1"})", "rejected: " + json_string("session s1 is not connected") },
+        // An unknown session is refused before the method is looked at, and mgmt logs neither.
+        { "mgmt", R"({"sessionId":"s1","methodName":"get","path":"overview"})", "rejected: " + json_string("session s1 is not connected") },
+        { "export_definitions", R"({"sessionId":"s1","destPath":"/nonexistent/x.json"})", "rejected: " + json_string("session s1 is not connected") },
+        { "import_definitions", R"({"sessionId":"s1","vhost":null,"srcPath":"/nonexistent/x.json"})", "rejected: " + json_string("session s1 is not connected") },
+        { "connect", "{}", "rejected: " + json_string("command connect missing required key id") },
+        { "mgmt", R"({"path":"overview","methodName":"GET"})", "rejected: " + json_string("command mgmt missing required key sessionId") },
+        { "test_connection", R"({"input":{"name":"n"}})", "rejected: " + json_string("invalid args `input` for command `test_connection`: missing field `source`") },
+        { "export_definitions", R"({"sessionId":"s1","vhost":5,"destPath":"x"})",
+            "rejected: " + json_string("invalid args `vhost` for command `export_definitions`: invalid type: integer `5`, expected a string") },
+        { "import_definitions", R"({"sessionId":"s1","destPath":"x"})", "rejected: " + json_string("command import_definitions missing required key srcPath") },
+    };
+    std::vector<Call> calls;
+    for (auto const& row : rows) {
+        calls.push_back(dispatch(row.command, row.arguments));
+        EXPECT_TRUE(calls.back().handled) << row.command;
+        EXPECT_EQ(calls.back().responder->answer_count(), 0u) << row.command;
+    }
+    release.set_value();
+    for (std::size_t index = 0; index < calls.size(); ++index)
+        EXPECT_EQ(answer_of(calls[index]), rows[index].answer) << rows[index].command << " " << rows[index].arguments;
+    EXPECT_EQ(m_log.lines(), (std::vector<std::string> {
+        "WARN  [logging] connect failed: not found: connection profile nope",
+        "WARN  [logging] disconnect failed: session s1 is not connected",
+        "WARN  [logging] export_definitions failed: session s1 is not connected",
+        "WARN  [logging] import_definitions failed: session s1 is not connected",
+    }));
 }
 
 }

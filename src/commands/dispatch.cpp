@@ -1,16 +1,20 @@
 #include "commands/dispatch.h"
 
 #include "commands/arguments.h"
+#include "commands/connection_test_command.h"
+#include "commands/definitions_commands.h"
 #include "commands/file_commands.h"
 #include "commands/log_dir_command.h"
 #include "commands/profile_commands.h"
 #include "commands/secret_backend_command.h"
+#include "commands/session_commands.h"
 #include "commands/sidebar_layout_commands.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
 #include "failure_report.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
+#include "platform/async.h"
 #include "platform/async_runtime.h"
 
 #include <cstdint>
@@ -38,12 +42,16 @@ enum class RunOn {
     Inline,
     // Moved into a task of the async runtime, which answers when the command ends.
     Task,
+    // Like Task, for bodies that await broker I/O: a coroutine on the runtime that suspends while it waits.
+    Coroutine,
 };
 
 struct CommandEntry {
     std::string_view name;
     RunOn run_on;
-    void (*run)(CommandCall&);
+    void (*run)(CommandCall&) { nullptr };
+    // Only for RunOn::Coroutine; the coroutine owns the call.
+    Task<void> (*run_coroutine)(CommandCall) { nullptr };
 };
 
 // Reads the arguments with `read`, which stops at the first one that fails; that failure rejects the call
@@ -78,6 +86,94 @@ void answer(CommandCall& call, Result<void> result)
     if (result.is_error())
         return call.invocation.responder->reject(error_for_ui(result.release_error()));
     call.invocation.responder->resolve(JsonValue());
+}
+
+Task<void> run_test_connection(CommandCall call)
+{
+    auto input = read_arguments(call, [](ArgumentReader const& reader) { return reader.record("input", &read_connection_profile_input); });
+    if (!input)
+        co_return;
+    auto result = co_await test_connection(*call.registry.state, std::move(*input));
+    answer(call, std::move(result));
+}
+
+Task<void> run_connect(CommandCall call)
+{
+    auto id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("id"); });
+    if (!id)
+        co_return;
+    auto result = co_await connect(*call.registry.state, std::move(*id));
+    answer(call, std::move(result));
+}
+
+Task<void> run_disconnect(CommandCall call)
+{
+    auto session_id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("sessionId"); });
+    if (!session_id)
+        co_return;
+    auto result = co_await disconnect(*call.registry.state, std::move(*session_id));
+    answer(call, std::move(result));
+}
+
+// Answers the management API's body as raw bytes, not as JSON: the page decodes them itself.
+Task<void> run_mgmt(CommandCall call)
+{
+    struct Arguments {
+        std::string session_id;
+        std::string method_name;
+        std::string path;
+        std::optional<JsonValue> body;
+    };
+    auto arguments = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<Arguments> {
+        auto session_id = TRY(reader.text("sessionId"));
+        auto method_name = TRY(reader.text("methodName"));
+        auto path = TRY(reader.text("path"));
+        auto body = TRY(reader.optional("body", &ArgumentReader::value));
+        return Arguments { std::move(session_id), std::move(method_name), std::move(path), std::move(body) };
+    });
+    if (!arguments)
+        co_return;
+    auto body = co_await mgmt(*call.registry.state, std::move(arguments->session_id), std::move(arguments->method_name), std::move(arguments->path),
+        std::move(arguments->body));
+    if (body.is_error())
+        call.invocation.responder->reject(error_for_ui(body.release_error()));
+    else
+        call.invocation.responder->resolve_bytes(body.release_value());
+}
+
+struct DefinitionsArguments {
+    std::string session_id;
+    std::optional<std::string> vhost;
+    std::string file;
+};
+
+// `file_key` is "destPath" for the export and "srcPath" for the import.
+std::optional<DefinitionsArguments> read_definitions_arguments(CommandCall& call, std::string_view file_key)
+{
+    return read_arguments(call, [file_key](ArgumentReader const& reader) -> ArgumentResult<DefinitionsArguments> {
+        auto session_id = TRY(reader.text("sessionId"));
+        auto vhost = TRY(reader.optional("vhost", &ArgumentReader::text));
+        auto file = TRY(reader.text(file_key));
+        return DefinitionsArguments { std::move(session_id), std::move(vhost), std::move(file) };
+    });
+}
+
+Task<void> run_export_definitions(CommandCall call)
+{
+    auto arguments = read_definitions_arguments(call, "destPath");
+    if (!arguments)
+        co_return;
+    auto result = co_await export_definitions(*call.registry.state, std::move(arguments->session_id), std::move(arguments->vhost), std::move(arguments->file));
+    answer(call, std::move(result));
+}
+
+Task<void> run_import_definitions(CommandCall call)
+{
+    auto arguments = read_definitions_arguments(call, "srcPath");
+    if (!arguments)
+        co_return;
+    auto result = co_await import_definitions(*call.registry.state, std::move(arguments->session_id), std::move(arguments->vhost), std::move(arguments->file));
+    answer(call, std::move(result));
 }
 
 void run_read_text_file(CommandCall& call)
@@ -220,7 +316,13 @@ constexpr CommandEntry command_table[] = {
     { "get_connection_profile", RunOn::Inline, run_get_connection_profile },
     { "save_connection_profile", RunOn::Task, run_save_connection_profile },
     { "delete_connection_profile", RunOn::Task, run_delete_connection_profile },
+    { "test_connection", RunOn::Coroutine, nullptr, run_test_connection },
+    { "connect", RunOn::Coroutine, nullptr, run_connect },
+    { "disconnect", RunOn::Coroutine, nullptr, run_disconnect },
     { "secret_backend_info", RunOn::Inline, run_secret_backend_info },
+    { "mgmt", RunOn::Coroutine, nullptr, run_mgmt },
+    { "export_definitions", RunOn::Coroutine, nullptr, run_export_definitions },
+    { "import_definitions", RunOn::Coroutine, nullptr, run_import_definitions },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
     { "export_connections", RunOn::Task, run_export_connections },
@@ -251,6 +353,10 @@ bool dispatch_command(AppHandle& app, StateRegistry const& registry, Invocation&
     CommandCall call { app, registry, std::move(invocation) };
     if (entry->run_on == RunOn::Inline) {
         entry->run(call);
+        return true;
+    }
+    if (entry->run_on == RunOn::Coroutine) {
+        spawn_task(app.runtime(), entry->run_coroutine(std::move(call)));
         return true;
     }
     // Nobody waits for the task or stops it: it answers the page itself when the command ends.

@@ -1,0 +1,86 @@
+#include "commands/definitions_commands.h"
+
+#include "failure_report.h"
+#include "file_io.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "logging.h"
+#include "rmq/management_request.h"
+#include "rmq/session_registry.h"
+
+#include <fmt/format.h>
+
+namespace velmora {
+
+namespace {
+
+bool is_unreserved(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.'
+        || byte == '_' || byte == '~';
+}
+
+std::string percent_encode(std::string_view text)
+{
+    std::string encoded;
+    for (char c : text) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (is_unreserved(byte))
+            encoded.push_back(c);
+        else
+            encoded += fmt::format("%{:02X}", byte);
+    }
+    return encoded;
+}
+
+Task<Result<void>> export_document(AppState& state, std::string const& session_id, std::optional<std::string> const& vhost, std::string const& destination)
+{
+    CO_TRY_ASSIGN(auto session, lookup_session(state.session_map, session_id));
+    // Requests are built as named values: GCC 12 destroys an aggregate built in place inside a co_await expression twice.
+    ManagementRequest request { HttpMethod::Get, definitions_path(vhost), std::nullopt, session };
+    CO_TRY_ASSIGN(auto const body, co_await management_request(std::move(request)));
+    JsonValue document;
+    if (!body.empty()) {
+        auto parsed = parse_json(body);
+        if (parsed.is_error())
+            co_return AppError::request(fmt::format("not JSON: {}", parsed.error().to_string()));
+        document = parsed.release_value();
+    }
+    co_return write_file_in_place(destination, write_json(document, JsonLayout::Pretty));
+}
+
+Task<Result<void>> import_document(AppState& state, std::string const& session_id, std::optional<std::string> const& vhost, std::string const& source)
+{
+    CO_TRY_ASSIGN(auto session, lookup_session(state.session_map, session_id));
+    CO_TRY_ASSIGN(auto const text, read_file_text(source));
+    auto document = parse_json(text);
+    if (document.is_error())
+        co_return AppError::invalid_input(fmt::format("not a definitions file: {}", document.error().to_string()));
+    ManagementRequest request { HttpMethod::Post, definitions_path(vhost), document.release_value(), session };
+    CO_TRY_VOID(co_await management_request(std::move(request)));
+    log_info(log_target::commands, "imported definitions into \"{}\"", session->profile_name);
+    co_return Result<void>();
+}
+
+}
+
+std::string definitions_path(std::optional<std::string> const& vhost)
+{
+    if (!vhost)
+        return "definitions";
+    return "definitions/" + percent_encode(*vhost);
+}
+
+Task<Result<void>> export_definitions(AppState& state, std::string session_id, std::optional<std::string> vhost, std::string destination)
+{
+    auto outcome = co_await export_document(state, session_id, vhost, destination);
+    co_return log_command_failure("export_definitions", std::move(outcome));
+}
+
+Task<Result<void>> import_definitions(AppState& state, std::string session_id, std::optional<std::string> vhost, std::string source)
+{
+    auto outcome = co_await import_document(state, session_id, vhost, source);
+    co_return log_command_failure("import_definitions", std::move(outcome));
+}
+
+}
