@@ -161,6 +161,12 @@ TEST(HttpClientBroker, BodiesTravelBothWays)
     ASSERT_FALSE(client.is_error());
     auto queue = test_support::unique_name("http-client");
     auto url = fmt::format("{}/api/queues/%2F/{}", peer.management_url(), test_support::path_segment(queue));
+    // Removes the queue also when an assertion ends the test early.
+    struct Cleanup {
+        BrokerPeer const& peer;
+        std::string queue;
+        ~Cleanup() { (void)test_support::delete_queue(peer, "/", queue); }
+    } cleanup { peer, queue };
 
     auto create = admin_request(peer, HttpMethod::Put, url);
     create.headers = { { "content-type", "application/json" } };
