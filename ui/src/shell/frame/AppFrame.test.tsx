@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Inspector } from "../../kit/inspector";
 import { TooltipProvider } from "../../kit/menus";
 import { useThemeStore } from "../themeStore";
 import { useUiStore } from "../uiStore";
@@ -17,11 +18,11 @@ function resizeWindow(width: number) {
   });
 }
 
-function renderFrame() {
+function renderFrame(workspace = <p>workspace</p>) {
   render(
     <TooltipProvider>
       <AppFrame toolbar={<Toolbar />} stripe={<SideStripe />} sidePanel={<p>panel content</p>} statusBar={<footer />}>
-        <p>workspace</p>
+        {workspace}
       </AppFrame>
     </TooltipProvider>,
   );
@@ -110,6 +111,28 @@ describe("AppFrame", () => {
 
     fireEvent.pointerMove(separator, { pointerId: 1, clientX: 600 });
     expect(useUiStore.getState().sidebarWidth).toBe(180);
+  });
+
+  it("gives the inspectors in the workspace the stored width, and stores the widths the user chooses", async () => {
+    useUiStore.setState({ inspectorWidth: 700 });
+    renderFrame(<Inspector title="orders" label="Queue details" />);
+    const inspector = screen.getByRole("complementary", { name: "Queue details" });
+    const separator = screen.getByRole("separator", { name: "Resize row panel" });
+    expect(inspector).toHaveStyle({ width: "700px" });
+
+    fireEvent.keyDown(separator, { key: "ArrowLeft" });
+    expect(useUiStore.getState().inspectorWidth).toBe(640);
+    expect(inspector).toHaveStyle({ width: "640px" });
+    fireEvent.keyDown(separator, { key: "ArrowRight" });
+    expect(useUiStore.getState().inspectorWidth).toBe(624);
+
+    separator.setPointerCapture = vi.fn();
+    separator.hasPointerCapture = () => true;
+    separator.releasePointerCapture = vi.fn();
+    await userEvent.setup().dblClick(separator);
+    expect(useUiStore.getState().inspectorWidth).toBe(380);
+    expect(inspector).toHaveStyle({ width: "380px" });
+    expect(JSON.parse(localStorage.getItem("velmora-ui") ?? "null")).toMatchObject({ state: { inspectorWidth: 380 }, version: 1 });
   });
 
   it("toggles the side panels from the stripe", async () => {

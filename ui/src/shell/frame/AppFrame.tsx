@@ -2,6 +2,7 @@
 // left, the workspace in the middle, the status bar at the bottom.
 import type { ReactNode } from "react";
 import { cn } from "../../kit/cn";
+import { InspectorWidthProvider } from "../../kit/inspector";
 import { useUiStore } from "../uiStore";
 import { clampSidePanelWidth, floatingSidePanelBelow } from "./sidePanelWidth";
 import { SidePanelResizer } from "./SidePanelResizer";
@@ -25,6 +26,8 @@ export function AppFrame({
   const storedWidth = useUiStore((state) => state.sidebarWidth);
   const width = clampSidePanelWidth(storedWidth, windowWidth);
   const floating = windowWidth < floatingSidePanelBelow;
+  const inspectorWidth = useUiStore((state) => state.inspectorWidth);
+  const setInspectorWidth = useUiStore((state) => state.setInspectorWidth);
 
   return (
     <div data-slot="app-frame" className="flex h-screen w-screen flex-col overflow-hidden bg-editor text-fg">
@@ -45,7 +48,10 @@ export function AppFrame({
           <SidePanelResizer width={width} />
         </aside>
         <main data-slot="workspace" className="relative flex min-w-0 flex-1 flex-col">
-          {children}
+          {/* The row inspectors of the views share one stored width, which the kit can't reach itself. */}
+          <InspectorWidthProvider width={inspectorWidth} onWidthChange={setInspectorWidth}>
+            {children}
+          </InspectorWidthProvider>
         </main>
       </div>
       {statusBar}
