@@ -1,7 +1,9 @@
 // FIXME: stand-ins for the stores the frame reads but doesn't own: the connections store with its
 // admin section list, the live data cache and its pause switch. Each keeps the field and function
 // names of the store it stands for, so when that store lands its import replaces this one. Until then
-// no profiles are loaded and no session opens.
+// no profiles are loaded and no session opens. The live data cache's `useLive` is not stood in for:
+// nothing here fetches yet. Once it lands, a tab's view and the components inside it pass
+// `useTabVisibility().shown` as its `enabled` option, so a hidden tab keeps its data but fetches nothing.
 import { create } from "zustand";
 import type { ConnectionSummary } from "../../data/profiles";
 import type { ConnectResult } from "../../data/sessions";

@@ -1,5 +1,6 @@
 // Whether the view a component belongs to is on screen. Hidden tabs stay mounted, so their views keep
-// their state, but nothing in them should fetch: the live data cache reads this to decide.
+// their state, but nothing in them should fetch. The live data cache sits below the shell and can't
+// read this context; a view hands `shown` to it as `useLive`'s `enabled` option.
 import { createContext } from "react";
 
 export interface TabVisibility {
