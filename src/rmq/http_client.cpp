@@ -497,6 +497,9 @@ Result<std::unique_ptr<Transfer>, HttpFailure> prepare_transfer(ClientSettings c
         if (header.name.empty() || !is_header_safe(header.name) || !is_header_safe(header.value))
             return builder_failure();
     }
+    // curl reads a zero limit as no limit at all; a request allowed no time has run out of it before it starts.
+    if (settings.options.request_timeout <= std::chrono::milliseconds::zero())
+        return HttpFailure { HttpFailure::Kind::Timeout, "Operation timed out after 0 milliseconds" };
     auto transfer = std::make_unique<Transfer>();
     transfer->easy = curl_easy_init();
     if (!transfer->easy)
