@@ -74,6 +74,14 @@ describe("paneLayoutStore", () => {
     expect(active()).toBe(D);
   });
 
+  it("opens another tab to the side of the active one in pane 2, and activates it", () => {
+    const { A, B } = open("AB");
+    tabs().activateTab(A);
+    expect(openToSide(B)).toBe(true);
+    expect(layout()).toMatchObject({ layout: "cols2", panes: [A, B], focused: 1 });
+    expect(active()).toBe(B);
+  });
+
   it("goes back to the single layout when pane 2 of two closes, with pane 1's tab active", () => {
     const { A, B } = open("AB");
     tabs().activateTab(A);
