@@ -372,19 +372,6 @@ TEST(HttpClient, ServerThatNeverAnswersTimesOut)
 }
 
 // A profile may ask for a zero time limit; curl would read that as no limit and wait for ever.
-TEST(HttpClient, AZeroTimeLimitTimesOutWithoutSending)
-{
-    FixtureServer server;
-    AsyncRuntime runtime(1);
-    HttpClientOptions options;
-    options.request_timeout = 0ms;
-    auto client = make_client(options);
-    auto response = perform_blocking(runtime, *client, get(server.base_url() + "/x"));
-    ASSERT_TRUE(response.is_error());
-    EXPECT_EQ(response.error().kind, HttpFailure::Kind::Timeout) << response.error().text;
-    EXPECT_EQ(server.accepted(), 0);
-}
-
 TEST(HttpClient, ZeroRequestTimeOutTimesOutWithoutSending)
 {
     FixtureServer server;

@@ -247,6 +247,9 @@ TEST_F(OpenSessionTest, UnreachableAndSilentBrokers)
     auto profile = profile_for(silent);
     profile.advanced.request_timeout_ms = 300;
     EXPECT_EQ(error_of(profile), "the management API didn't answer in time");
+    // A limit of zero leaves no time at all rather than none.
+    profile.advanced.request_timeout_ms = 0;
+    EXPECT_EQ(error_of(profile), "the management API didn't answer in time");
 }
 
 }

@@ -76,7 +76,7 @@ struct HttpClientOptions {
     // No user agent header when absent.
     std::optional<std::string> user_agent;
     std::chrono::milliseconds connect_timeout { 6000 };
-    // Connect, send and the whole answer body.
+    // Connect, send and the whole answer body. Zero means no time at all: every request times out unsent.
     std::chrono::milliseconds request_timeout { 15000 };
     std::chrono::seconds idle_timeout { 60 };
     unsigned max_idle_connections { 4 };
