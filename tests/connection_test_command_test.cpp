@@ -153,4 +153,29 @@ TEST(ProbeAmqpPort, ReachedRefusedAndUnresolvable)
     EXPECT_FALSE(run_task_blocking(runtime, probe_amqp_port("no-such-host.invalid", 5672)));
 }
 
+// A port whose accept queue is full drops further connection attempts without a word, as a filtered port does:
+// the probe gives up at its deadline.
+TEST(ProbeAmqpPort, AHostThatDropsConnectionAttemptsSilentlyIsNotReached)
+{
+    AsyncRuntime runtime(2);
+    std::uint16_t port = 0;
+    int const listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+    // Never accepted: this one fills the queue.
+    int const filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    EXPECT_FALSE(run_task_blocking(runtime, probe_amqp_port("127.0.0.1", port)));
+    ::close(filler);
+    ::close(listener);
+}
+
 }
