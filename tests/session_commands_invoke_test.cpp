@@ -248,7 +248,40 @@ TEST_F(SessionCommandsTest, OAuth2LogsInWithTheIssuersToken)
     // One discovery and one token for the session's first calls and this one.
     EXPECT_EQ(issuer.discovery_count("session-e2e"), 1u);
     EXPECT_EQ(issuer.token_count("session-e2e"), 1u);
-    EXPECT_EQ(read_file(logs() / "velmora.log").find("client-s3cret"), std::string::npos);
+    // The issuer's trailing slashes are gone: one "/" before ".well-known".
+    auto const issuer_log = issuer.log("session-e2e");
+    EXPECT_EQ(write_json(member(issuer_log, "discovery_paths")), R"(["/session-e2e/.well-known/openid-configuration"])");
+
+    // A refused change writes its line; neither it nor any other line carries the token or the client secret.
+    auto const queue_path = "queues/%2F/" + path_segment(unique_name("oauth-refused"));
+    EXPECT_FALSE(error(mgmt(session, "PUT", queue_path, JsonValue::object({ { "durable", "not a boolean" } }))).empty());
+    auto const lines = log_lines();
+    EXPECT_EQ(starting_with(lines, "WARN  [commands] PUT " + queue_path + " [oauth] failed after ").size(), 1u);
+    auto const log = read_file(logs() / "velmora.log");
+    EXPECT_EQ(log.find("client-s3cret"), std::string::npos);
+    // Every token of our issuer is a JWT, whose text starts with the encoded '{"'.
+    EXPECT_EQ(log.find("eyJ"), std::string::npos);
+    EXPECT_EQ(log.find("Bearer"), std::string::npos);
+}
+
+// The client identity is presented whatever the login: the TLS listener refuses a handshake without it, and the
+// Bearer token then logs in.
+TEST_F(SessionCommandsTest, OAuth2OverTlsStillPresentsTheClientIdentity)
+{
+    OAuthIssuer issuer(peer().oauth_signing_key.string());
+    ASSERT_TRUE(issuer.started());
+    auto input = admin_input("oauth tls");
+    input.erase("username");
+    input.erase("password");
+    input.set("source", JsonValue::object({ { "kind", "uri" }, { "uri", fmt::format("https://localhost:{}", peer().https_port) } }));
+    input.set("tls", JsonValue::object({ { "enabled", true }, { "caFile", peer().tls_ca.string() }, { "certFile", peer().tls_client_cert.string() },
+                         { "keyFile", peer().tls_client_key.string() } }));
+    input.set("auth", "oauth2");
+    input.set("oauth2", JsonValue::object({ { "issuer", issuer.issuer("tls-identity") }, { "clientId", "velmora-client" } }));
+    input.set("oauth2ClientSecret", "client-s3cret");
+    auto const result = ok(connect(save(std::move(input))));
+    EXPECT_EQ(member(result, "user"), JsonValue("velmora-client"));
+    EXPECT_EQ(issuer.token_count("tls-identity"), 1u);
 }
 
 // Answers a broker can't be made to give: silence, a refused port, a 403, and an overview without any field.
