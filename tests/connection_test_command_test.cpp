@@ -139,6 +139,22 @@ TEST_F(ConnectionTestCommandTest, ASecretThatCantBeCopiedEndsTheTestAsItsError)
     EXPECT_EQ(m_stub.connections(), 0);
 }
 
+TEST_F(ConnectionTestCommandTest, ABrokerWithoutClusterNameOrVersionIsConnectedAsTheUser)
+{
+    LoopbackHttpStub quiet(LoopbackHttpStub::Mode::Answer, 200, "{}");
+    auto input = input_for_stub();
+    input.source = ManualSource { "127.0.0.1", quiet.port() };
+    input.username = "ops";
+    auto const result = test(std::move(input));
+    ASSERT_FALSE(result.is_error()) << result.error().display();
+    EXPECT_EQ(write_json(result.value()), R"({"success":true,"message":"Connected as ops","serverVersion":null,"clusterName":null,"amqpReachable":null})");
+    auto const lines = m_log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(fmt::format("INFO  [commands] connection test of \"stubbed\" (unsaved) at http://127.0.0.1:{} succeeded in ", quiet.port())))
+        << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" ms; server version unknown")) << lines[0];
+}
+
 TEST(ProbeAmqpPort, ReachedRefusedAndUnresolvable)
 {
     AsyncRuntime runtime(2);
