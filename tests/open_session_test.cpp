@@ -6,6 +6,7 @@
 #include "json/reader.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
+#include "support/fake_app.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"
 #include "support/memory_secret_store.h"
@@ -250,6 +251,36 @@ TEST_F(OpenSessionTest, UnreachableAndSilentBrokers)
     // A limit of zero leaves no time at all rather than none.
     profile.advanced.request_timeout_ms = 0;
     EXPECT_EQ(error_of(profile), "the management API didn't answer in time");
+}
+
+// The proxy variables of the environment are for the OAuth 2 issuer only: the management API is always reached
+// directly, wherever the environment points.
+TEST_F(OpenSessionTest, TheOAuthClientTakesTheEnvironmentsProxyAndTheManagementClientNone)
+{
+    LoopbackHttpStub proxy(LoopbackHttpStub::Mode::Answer, 200, R"({"access_token":"from-the-proxy"})");
+    LoopbackHttpStub broker(LoopbackHttpStub::Mode::Answer, 200, "{}");
+    ASSERT_TRUE(proxy.listening() && broker.listening());
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+    for (auto const* name : { "HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy" })
+        environment.push_back(std::make_unique<ScopedEnvironment>(name, proxy.url()));
+    for (auto const* name : { "HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy", "REQUEST_METHOD" })
+        environment.push_back(std::make_unique<ScopedEnvironment>(name, std::nullopt));
+
+    auto profile = profile_for(broker);
+    profile.auth = AuthKind::OAuth2;
+    profile.oauth2 = { "http://issuer.invalid/realm/", "client", std::nullopt, false };
+    auto opened = open(profile);
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+
+    auto const through_proxy = proxy.requests();
+    ASSERT_EQ(through_proxy.size(), 2u);
+    EXPECT_TRUE(through_proxy[0].starts_with("GET http://issuer.invalid/realm/.well-known/openid-configuration HTTP/1.1\r\n")) << through_proxy[0];
+    // The discovery answer names no endpoint, so the token request goes to the issuer itself.
+    EXPECT_TRUE(through_proxy[1].starts_with("POST http://issuer.invalid/realm HTTP/1.1\r\n")) << through_proxy[1];
+    auto const direct = broker.requests();
+    ASSERT_EQ(direct.size(), 2u);
+    for (auto const& request : direct)
+        EXPECT_NE(request.find("\r\nauthorization: Bearer from-the-proxy\r\n"), std::string::npos) << request;
 }
 
 }
