@@ -71,7 +71,12 @@ TEST_P(HttpClientTlsTest, ManagementListenerOverTls)
     auto response = perform_blocking(*client.value(), admin_request(peer, HttpMethod::Get, peer.management_tls_url() + "/api/whoami"));
     if (!row.works) {
         ASSERT_TRUE(response.is_error());
-        EXPECT_EQ(response.error().kind, HttpFailure::Kind::Other) << response.error().text;
+        EXPECT_NE(response.error().kind, HttpFailure::Kind::Timeout) << response.error().text;
+        EXPECT_NE(response.error().kind, HttpFailure::Kind::Builder) << response.error().text;
+        // A server the client can't trust ends the handshake: a failure to connect.
+        if (!row.accept_invalid_certificates && row.roots != Roots::TestCa) {
+            EXPECT_EQ(response.error().kind, HttpFailure::Kind::Connect) << response.error().text;
+        }
         return;
     }
     ASSERT_FALSE(response.is_error()) << response.error().text;

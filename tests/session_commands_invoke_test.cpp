@@ -203,6 +203,7 @@ TEST_F(SessionCommandsTest, TlsManagementWithTheProfilesCaAndClientCertificate)
 
     auto const wrong_ca = save(tls_input("wrong ca", with({}, { { "caFile", peer().tls_other_ca.string() } })));
     auto const refused = error(connect(wrong_ca));
+    EXPECT_TRUE(refused.starts_with("can't reach the management API: ")) << refused;
     EXPECT_NE(refused.find("certificate"), std::string::npos) << refused;
 
     auto const unchecked = save(tls_input("unchecked", with({}, { { "caFile", peer().tls_other_ca.string() }, { "allowInvalidCertificates", true } })));
