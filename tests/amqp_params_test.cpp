@@ -24,19 +24,6 @@ AmqpInputs tls_inputs()
     return inputs;
 }
 
-std::shared_ptr<TokenSource> token_source(std::string issuer)
-{
-    auto source = std::make_shared<TokenSource>();
-    source->issuer = std::move(issuer);
-    source->client_id = "velmora-client";
-    source->client_secret = "s3cret";
-    auto client = make_oauth_http_client(ProxySettings {});
-    EXPECT_FALSE(client.is_error());
-    if (!client.is_error())
-        source->http = client.release_value();
-    return source;
-}
-
 class AmqpParamsTest : public ::testing::Test {
 protected:
     Result<std::optional<AmqpParams>> params_of(BrokerSession& session) { return run_task_blocking(runtime, amqp_params(session)); }
@@ -95,7 +82,7 @@ TEST_F(AmqpParamsTest, OAuthSessionsLogInAsVelmoraWithTheCachedToken)
     ASSERT_TRUE(issuer.started());
     BrokerSession session;
     session.amqp = tls_inputs();
-    session.token_source = token_source(issuer.issuer("amqp"));
+    session.token_source = test_support::test_token_source(issuer.issuer("amqp"));
     auto first = params_of(session);
     auto second = params_of(session);
     ASSERT_FALSE(first.is_error()) << first.error().display();
@@ -115,7 +102,7 @@ TEST_F(AmqpParamsTest, AnIssuerRefusingTheClientIsTheFailure)
     ASSERT_TRUE(issuer.started());
     BrokerSession session;
     session.amqp = tls_inputs();
-    session.token_source = token_source(issuer.issuer("amqp-refused,token=400_described"));
+    session.token_source = test_support::test_token_source(issuer.issuer("amqp-refused,token=400_described"));
     auto params = params_of(session);
     ASSERT_TRUE(params.is_error());
     EXPECT_EQ(params.error().kind(), AppError::Kind::Api);
@@ -128,7 +115,7 @@ TEST_F(AmqpParamsTest, AnOAuthSessionWithoutAmqpAsksForNoToken)
     OAuthIssuer issuer;
     ASSERT_TRUE(issuer.started());
     BrokerSession session;
-    session.token_source = token_source(issuer.issuer("no-amqp"));
+    session.token_source = test_support::test_token_source(issuer.issuer("no-amqp"));
     auto params = params_of(session);
     ASSERT_FALSE(params.is_error());
     EXPECT_FALSE(params.value().has_value());

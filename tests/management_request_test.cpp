@@ -197,19 +197,6 @@ protected:
         return run_task_blocking(runtime, management_request(ManagementRequest { method, std::move(path), std::move(body), std::move(session) }));
     }
 
-    std::shared_ptr<TokenSource> make_token_source(std::string issuer_url)
-    {
-        auto source = std::make_shared<TokenSource>();
-        source->issuer = std::move(issuer_url);
-        source->client_id = "velmora-client";
-        source->client_secret = "s3cret";
-        auto client = make_oauth_http_client(ProxySettings {});
-        EXPECT_FALSE(client.is_error());
-        if (!client.is_error())
-            source->http = client.release_value();
-        return source;
-    }
-
     AsyncRuntime runtime { 4 };
 };
 
@@ -260,7 +247,7 @@ TEST_F(ManagementRequestTest, OAuthSessionsSendTheTokenAsBearerAndShareIt)
     ASSERT_TRUE(issuer.started());
     LoopbackHttpStub stub(LoopbackHttpStub::Mode::Answer, 200, "{}");
     auto session = make_session(stub.url());
-    session->token_source = make_token_source(issuer.issuer("bearer"));
+    session->token_source = test_support::test_token_source(issuer.issuer("bearer"));
     session->password = "never sent";
     ASSERT_FALSE(send(session, HttpMethod::Get, "overview").is_error());
     ASSERT_FALSE(send(session, HttpMethod::Get, "whoami").is_error());
@@ -277,7 +264,7 @@ TEST_F(ManagementRequestTest, ATokenFailureIsTheRequestsFailureAndNothingReaches
     ASSERT_TRUE(issuer.started());
     LoopbackHttpStub stub(LoopbackHttpStub::Mode::Answer, 200, "{}");
     auto session = make_session(stub.url());
-    session->token_source = make_token_source(issuer.issuer("refusing,token=401"));
+    session->token_source = test_support::test_token_source(issuer.issuer("refusing,token=401"));
     auto answer = send(session, HttpMethod::Get, "overview");
     ASSERT_TRUE(answer.is_error());
     EXPECT_EQ(answer.error().kind(), AppError::Kind::Api);
@@ -366,7 +353,7 @@ TEST_F(ManagementRequestTest, ReadOnlyRefusalsAndBadPathsAreDecidedBeforeAnythin
     LoopbackHttpStub stub(LoopbackHttpStub::Mode::Answer, 200, "[]");
     auto session = make_session(stub.url());
     session->read_only = true;
-    session->token_source = make_token_source(issuer.issuer("read-only"));
+    session->token_source = test_support::test_token_source(issuer.issuer("read-only"));
     auto const requeue = JsonValue::object({ { "count", 1 }, { "ackmode", "ack_requeue_true" }, { "encoding", "auto" } });
     auto const drop = JsonValue::object({ { "count", 1 }, { "ackmode", "ack_requeue_false" }, { "encoding", "auto" } });
     struct Case {
@@ -523,7 +510,7 @@ TEST_F(BrokerManagementTest, BearerLoginWithATokenFromTheIssuer)
     ASSERT_TRUE(issuer.started());
     auto session = make_session(m_peer->management_url());
     session->user_name = "nobody";
-    session->token_source = make_token_source(issuer.issuer("broker"));
+    session->token_source = test_support::test_token_source(issuer.issuer("broker"));
 
     std::vector<std::future<Result<std::string>>> calls;
     for (int call = 0; call < 10; ++call) {

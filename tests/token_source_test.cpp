@@ -54,17 +54,7 @@ protected:
 
     std::shared_ptr<TokenSource> make_source(std::string issuer_url, std::shared_ptr<HttpClient> http = nullptr)
     {
-        auto source = std::make_shared<TokenSource>();
-        source->issuer = std::move(issuer_url);
-        source->client_id = "velmora-client";
-        source->client_secret = "s3cret";
-        if (!http) {
-            auto client = make_oauth_http_client(ProxySettings {});
-            EXPECT_FALSE(client.is_error());
-            if (!client.is_error())
-                http = client.release_value();
-        }
-        source->http = std::move(http);
+        auto source = test_support::test_token_source(std::move(issuer_url), std::move(http));
         source->now = clock.function();
         return source;
     }

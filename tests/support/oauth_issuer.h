@@ -3,17 +3,20 @@
 // issuer URL of its own on it, and the log of a scenario tells what reached the issuer.
 
 #include "json/reader.h"
+#include "rmq/token_source.h"
 #include "json/value.h"
 #include "support/child_process.h"
 #include "support/loopback_http_stub.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 namespace velmora::test_support {
 
@@ -123,5 +126,23 @@ private:
     Child m_child;
     std::uint16_t m_port { 0 };
 };
+
+// A token source of the test client "velmora-client" (secret "s3cret") for the issuer, with the session's usual
+// OAuth 2 client unless the test brings its own.
+inline std::shared_ptr<TokenSource> test_token_source(std::string issuer_url, std::shared_ptr<HttpClient> http = nullptr)
+{
+    auto source = std::make_shared<TokenSource>();
+    source->issuer = std::move(issuer_url);
+    source->client_id = "velmora-client";
+    source->client_secret = "s3cret";
+    if (!http) {
+        auto client = make_oauth_http_client(ProxySettings {});
+        EXPECT_FALSE(client.is_error());
+        if (!client.is_error())
+            http = client.release_value();
+    }
+    source->http = std::move(http);
+    return source;
+}
 
 }
