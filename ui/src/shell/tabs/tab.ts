@@ -46,11 +46,11 @@ export interface Tab {
 export type TabSpec = { kind: TabKind } & Partial<Omit<Tab, "id" | "kind">>;
 
 /**
- * The identity of what a spec shows: kind, connection, vhost, name and section; the sub-view and the
+ * The identity of what a tab spec shows: kind, connection, vhost, name and section; the sub-view and the
  * preselection are not part of it. A missing name or section is the same as an empty one, so the
  * default exchange is one tab however it is asked for. A missing connection or vhost is kept apart
  * from every present value: written as JSON, a vhost literally named "*" (or holding any other
- * character a separator might use) never shares a tab with a spec that has no vhost.
+ * character a separator might use) never shares a tab with a tab spec that has no vhost.
  */
 export function tabId(spec: TabSpec): string {
   return JSON.stringify([spec.kind, spec.connection?.id ?? null, spec.vhost ?? null, spec.name ?? "", spec.section ?? ""]);

@@ -42,8 +42,8 @@ function newTab(id: string, spec: TabSpec): Tab {
 }
 
 /**
- * Opens a spec: an open tab with its identity is activated, and takes the spec's `view` and `focus`
- * where the spec gives them (null included); otherwise a new tab goes right after the active one.
+ * Opens a tab spec: an open tab with its identity is activated, and takes the tab spec's `view` and `focus`
+ * where the tab spec gives them (null included); otherwise a new tab goes right after the active one.
  */
 export function openIn(state: TabsState, spec: TabSpec, options: OpenOptions = {}): { state: TabsState; id: string } {
   const id = tabId(spec);

@@ -18,7 +18,7 @@ import {
 } from "./tabState";
 
 export interface TabsStore extends TabsState {
-  /** Opens or activates the spec's tab; answers its id. */
+  /** Opens or activates the tab of a tab spec; answers its id. */
   open: (spec: TabSpec, options?: OpenOptions) => string;
   activateTab: (id: string) => void;
   closeTab: (id: string) => void;
