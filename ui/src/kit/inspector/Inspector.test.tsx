@@ -4,6 +4,7 @@ import { useState, type ComponentProps, type ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { Inspector } from "./Inspector";
 import { InspectorWidthProvider } from "./inspectorWidthContext";
+import { stubPointerCapture } from "../../test/pointerCapture";
 
 // Stands in for the frame's stored interface state.
 let stored: number[] = [];
@@ -44,14 +45,7 @@ function resizeWindow(width: number) {
   });
 }
 
-// The test page has no pointer capture; the resizer only needs the calls to exist.
-function capturingResizer() {
-  const separator = resizer();
-  separator.setPointerCapture = vi.fn();
-  separator.hasPointerCapture = () => true;
-  separator.releasePointerCapture = vi.fn();
-  return separator;
-}
+const capturingResizer = () => stubPointerCapture(resizer());
 
 describe("Inspector", () => {
   beforeEach(() => {

@@ -8,6 +8,7 @@ import { useUiStore } from "../uiStore";
 import { AppFrame } from "./AppFrame";
 import { SideStripe } from "./SideStripe";
 import { Toolbar } from "./Toolbar";
+import { stubPointerCapture } from "../../test/pointerCapture";
 
 const initialUi = useUiStore.getState();
 
@@ -31,14 +32,7 @@ function renderFrame(workspace = <p>workspace</p>) {
 const panel = () => screen.getByRole("complementary", { hidden: true });
 const resizer = () => screen.getByRole("separator", { name: "Resize side panel" });
 
-// The test page has no pointer capture; the resizer only needs the calls to exist.
-function capturingResizer() {
-  const separator = resizer();
-  separator.setPointerCapture = vi.fn();
-  separator.hasPointerCapture = () => true;
-  separator.releasePointerCapture = vi.fn();
-  return separator;
-}
+const capturingResizer = () => stubPointerCapture(resizer());
 
 describe("AppFrame", () => {
   beforeEach(() => {
