@@ -11,6 +11,7 @@ packages=(
   libasio-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsecret-1-dev libssl-dev gnome-keyring python3-cryptography
   libcurl4-openssl-dev librabbitmq-dev rabbitmq-server openssl curl
+  libssh-dev libargon2-dev openssh-server putty-tools
   xvfb xauth dbus dbus-x11 webkit2gtk-driver fonts-dejavu-core xdotool
 )
 

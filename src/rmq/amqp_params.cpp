@@ -15,6 +15,7 @@ Task<Result<std::optional<AmqpParams>>> amqp_params(BrokerSession& session)
     params.user = inputs.user_name;
     params.password = inputs.password;
     params.tls = inputs.tls;
+    params.tls_server_name = inputs.tls_server_name;
     params.external_login = inputs.external_login;
     params.ca_certificates = inputs.ca_certificates;
     params.client_identity = inputs.client_identity;

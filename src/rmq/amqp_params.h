@@ -18,6 +18,8 @@ struct AmqpParams {
     std::string user;
     std::string password;
     bool tls { false };
+    // Set when connecting through a tunnel: the name TLS sends and verifies instead of `host`.
+    std::optional<std::string> tls_server_name;
     bool external_login { false };
     std::optional<std::string> ca_certificates;
     std::optional<std::pair<std::string, std::string>> client_identity;

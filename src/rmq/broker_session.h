@@ -23,6 +23,9 @@ struct AmqpInputs {
     // The empty text when the session has no password.
     std::string password;
     bool tls { false };
+    // The broker's own host name when host and port are a tunnel's local end: TLS sends and checks this
+    // name instead of the address connected to.
+    std::optional<std::string> tls_server_name;
     bool external_login { false };
     std::optional<std::string> ca_certificates;
     // Certificate PEM and key PEM, present only when both files were read.
