@@ -8,10 +8,18 @@ describe("the interface's entry", () => {
     localStorage.setItem("velmora-theme", "solarized");
     vi.stubGlobal("innerWidth", 1280);
     const native = fakeNativeBridge();
+    const saved = { id: "p1", name: "Orders EU", color: null, environment: "staging", summary: "https://orders.eu:15671", readOnly: false, typedConfirmation: false };
+    native.invoke.mockImplementation(async (command) => {
+      if (command === "list_connection_profiles") return [saved];
+      if (command === "secret_backend_info") return { backend: "keyring", warning: null };
+      return null;
+    });
 
     await import("./main");
 
     const welcome = await screen.findByRole("heading", { name: "Velmora" });
+    // The saved profiles load at start-up, before any Explorer is shown.
+    expect(await screen.findByRole("button", { name: /Orders EU/ })).toBeInTheDocument();
     expect(document.getElementById("splash")).toBeNull();
     expect(document.documentElement).toHaveAttribute("data-theme", "dark");
     expect(localStorage.getItem("velmora-theme")).toBe("dark");

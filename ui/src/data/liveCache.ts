@@ -204,7 +204,6 @@ export interface LiveResult<T> {
 export function useLive<T>(key: string | null, fetcher: () => Promise<T>, options: LiveOptions = {}): LiveResult<T> {
   const interval = options.interval ?? defaultIntervalMs;
   const enabled = options.enabled ?? true;
-  const paused = usePauseStore((state) => state.paused);
   const entry = key === null ? null : ensureEntry(key, fetcher, interval);
 
   const subscribe = useCallback(
@@ -217,12 +216,15 @@ export function useLive<T>(key: string | null, fetcher: () => Promise<T>, option
   );
   useSyncExternalStore(subscribe, () => entry?.version ?? 0);
 
+  // Counts this user while it is mounted and enabled. A pause doesn't re-run it: a paused timer is
+  // skipped when it fires, and resuming schedules every used entry itself, which a re-run here would
+  // cancel again along with the old timer.
   useEffect(() => {
     if (key === null || entry === null || !enabled) return;
     entry.active += 1;
     const age = Date.now() - entry.updatedAt;
     const due = entry.updatedAt === 0 || (entry.interval > 0 && age >= entry.interval);
-    if (due && !paused) schedule(key, entry, 0);
+    if (due && !usePauseStore.getState().paused) schedule(key, entry, 0);
     else if (entry.timer === null && entry.inflight === null && entry.interval > 0) {
       schedule(key, entry, Math.max(0, entry.interval - age));
     }
@@ -230,7 +232,7 @@ export function useLive<T>(key: string | null, fetcher: () => Promise<T>, option
       entry.active -= 1;
       if (entry.active === 0) cancelTimer(entry);
     };
-  }, [key, entry, enabled, paused]);
+  }, [key, entry, enabled]);
 
   const refresh = useCallback(() => {
     if (key === null) return Promise.resolve();

@@ -1,6 +1,6 @@
 // Commands on the open tabs that the global keys and the quick-open palette share.
 import { toast } from "sonner";
-import { invalidateLive } from "./frame/standIns";
+import { invalidateLive } from "../data/liveCache";
 import { openToSide, showTab } from "./panes/paneLayoutStore";
 import { activeTab, useTabsStore } from "./tabs/tabsStore";
 import { cycledTabIndex, refreshPrefix } from "./shortcuts";

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { confirm } from "./dialogs";
 import { useConfirmStore } from "./dialogs/confirmStore";
 import { useDialogStore } from "./dialogs/dialogStore";
-import { invalidateLive } from "./frame/standIns";
+import { invalidateLive } from "../data/liveCache";
 import { singleState } from "./panes/paneLayout";
 import { usePaneLayoutStore } from "./panes/paneLayoutStore";
 import type { Tab } from "./tabs/tab";
@@ -12,8 +12,8 @@ import { useTabsStore } from "./tabs/tabsStore";
 import { useGlobalShortcuts } from "./useGlobalShortcuts";
 import { useUiStore } from "./uiStore";
 
-vi.mock("./frame/standIns", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./frame/standIns")>()),
+vi.mock("../data/liveCache", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../data/liveCache")>()),
   invalidateLive: vi.fn(),
 }));
 

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { ConfirmHost } from "./ConfirmHost";
 import { useConfirmStore } from "./confirmStore";
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { confirmDestructive, isReadOnly } from "./safety";
 
 function profile(fields: Partial<ConnectionSummary> & Pick<ConnectionSummary, "id" | "name">): ConnectionSummary {

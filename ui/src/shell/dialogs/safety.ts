@@ -2,7 +2,7 @@
 import type { ConnectionSummary } from "../../data/profiles";
 import { destructiveRequest, type DestructiveAction } from "./confirmRequest";
 import { confirm } from "./confirmStore";
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 
 /** The connection's profile list entry, or undefined when it is not in the list. */
 export function profileEntry(profiles: readonly ConnectionSummary[], connectionId: string): ConnectionSummary | undefined {

@@ -6,7 +6,7 @@ import { ConnectionBadge } from "../../kit/ConnectionBadge";
 import { connectionColor } from "../../kit/connectionColor";
 import { Input } from "../../kit/Input";
 import { guardedPhrase } from "./confirmRequest";
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { profileEntry } from "./safety";
 import { typedGuardPasses } from "./typedCheck";
 

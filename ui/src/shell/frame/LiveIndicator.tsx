@@ -1,7 +1,8 @@
 // The status bar's switch for live updates, with a short pulse each time views refreshed.
 import { useEffect, useRef, useState } from "react";
 import { cn } from "../../kit/cn";
-import { defaultIntervalMs, usePauseStore } from "./standIns";
+import { defaultIntervalMs } from "../../data/liveCache";
+import { usePauseStore } from "../../data/pauseStore";
 
 const pulseMs = 700;
 

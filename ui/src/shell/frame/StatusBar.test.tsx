@@ -4,7 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { LiveIndicator } from "./LiveIndicator";
 import type { Tab } from "../tabs/tab";
-import { usePauseStore, type UiSession } from "./standIns";
+import type { UiSession } from "../../data/connectionsStore";
+import { usePauseStore } from "../../data/pauseStore";
 import { StatusBarContent } from "./StatusBar";
 import type { ActiveContext } from "./useActiveContext";
 

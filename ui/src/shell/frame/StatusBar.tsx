@@ -9,7 +9,7 @@ import type { ConnectionSummary } from "../../data/profiles";
 import { OpenConnectionsMenu } from "../tabs/OpenConnectionsMenu";
 import { exchangeLabel } from "../tabs/tabTitles";
 import { LiveIndicator } from "./LiveIndicator";
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { useActiveContext, type ActiveContext } from "./useActiveContext";
 import { useSessionCount } from "./useSessionCount";
 import { useWindowWidth } from "./useWindowWidth";

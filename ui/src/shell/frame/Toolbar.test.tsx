@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { TooltipProvider } from "../../kit/menus";
-import { useConnectionsStore, type UiSession } from "./standIns";
+import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
 import { Toolbar } from "./Toolbar";
 
 const profile = (id: string): ConnectionSummary => ({

@@ -8,7 +8,7 @@ import { FrameTooltip } from "./FrameTooltip";
 import { Breadcrumb } from "../tabs/Breadcrumb";
 import { ConnectionSwitcher } from "../tabs/ConnectionSwitcher";
 import { connectAll } from "../tabs/openTab";
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { useActiveContext } from "./useActiveContext";
 import { useWindowWidth } from "./useWindowWidth";
 import { formatInt } from "../../kit/format";

@@ -9,7 +9,7 @@ import { connectionColor, environmentOptions } from "../../kit/connectionColor";
 import { useUiStore } from "../uiStore";
 import { AppLogo } from "./AppLogo";
 import { openTab } from "../tabs/openTab";
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { useWindowWidth } from "./useWindowWidth";
 
 export const interfaceVersion = "0.1.0";

@@ -1,7 +1,7 @@
 import type { ConnectionSummary } from "../../data/profiles";
 import type { Tab } from "../tabs/tab";
 import { activeTab, useTabsStore } from "../tabs/tabsStore";
-import { useConnectionsStore, type UiSession } from "./standIns";
+import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
 import { useConnectionColor } from "./useConnectionColor";
 
 /** What the frame shows about the active tab: its connection, that connection's colour, session and profile. */

@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { neutralColor } from "../../kit/connectionColor";
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { useConnectionColor } from "./useConnectionColor";
 
 function profile(id: string, color: string | null): ConnectionSummary {

@@ -1,5 +1,5 @@
 import { colorOfConnection } from "../../kit/connectionColor";
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 
 /**
  * The colour that marks a connection: `neutralColor` for no connection, else the profile's stored

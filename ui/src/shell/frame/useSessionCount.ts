@@ -1,4 +1,4 @@
-import { useConnectionsStore } from "./standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 
 /** The number of open sessions. */
 export function useSessionCount(): number {

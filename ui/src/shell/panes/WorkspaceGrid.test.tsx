@@ -4,7 +4,7 @@ import { useEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { stubPointerEvent } from "../../test/pointerEvents";
 import { stubResizeObserver } from "../../test/resizeObserver";
-import { useConnectionsStore, type UiSession } from "../frame/standIns";
+import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
 import { tabViewSources, type TabViewProps } from "../tabs/tabViews";
 import { useTabsStore } from "../tabs/tabsStore";
 import { useTabVisibility } from "../tabs/useTabVisibility";

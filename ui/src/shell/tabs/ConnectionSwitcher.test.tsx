@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
 import { stubResizeObserver } from "../../test/resizeObserver";
-import { useConnectionsStore, type UiSession } from "../frame/standIns";
+import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
 import { useUiStore } from "../uiStore";
 import { Breadcrumb } from "./Breadcrumb";
 import { ConnectionSwitcher } from "./ConnectionSwitcher";

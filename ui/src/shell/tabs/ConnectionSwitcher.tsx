@@ -8,7 +8,7 @@ import { connectionColor, environmentOptions } from "../../kit/connectionColor";
 import { formatInt } from "../../kit/format";
 import { MenuShortcut } from "../../kit/menus";
 import { menuHeading, menuItem, menuPanel, menuSeparator } from "../../kit/menus/menuLook";
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { useActiveContext } from "../frame/useActiveContext";
 import { useSessionCount } from "../frame/useSessionCount";
 import { useUiStore } from "../uiStore";

@@ -7,7 +7,7 @@ import { ConnectionBadge } from "../../kit/ConnectionBadge";
 import { connectionColor } from "../../kit/connectionColor";
 import { formatInt } from "../../kit/format";
 import { menuHeading, menuItem } from "../../kit/menus/menuLook";
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import { showConnection } from "./openTab";
 import { activeTab, useTabsStore } from "./tabsStore";
 

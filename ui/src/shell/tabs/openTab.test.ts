@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ConnectionSummary } from "../../data/profiles";
-import { useConnectionsStore, type UiSession } from "../frame/standIns";
+import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
 import { connectAll, openTab, showConnection, switchConnection } from "./openTab";
 import { activeTab, useTabsStore } from "./tabsStore";
 

@@ -1,5 +1,5 @@
 // How every part of the interface opens tabs, and the connection-level moves built on them.
-import { useConnectionsStore } from "../frame/standIns";
+import { useConnectionsStore } from "../../data/connectionsStore";
 import type { ConnectionRef, TabSpec } from "./tab";
 import type { OpenOptions } from "./tabState";
 import { lastTabFor, useTabsStore } from "./tabsStore";

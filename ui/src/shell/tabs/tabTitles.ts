@@ -1,5 +1,5 @@
 // What a tab is called: its title, its subtitle and the labels inside them.
-import { adminSections } from "../frame/standIns";
+import { adminSections } from "../../data/connectionsStore";
 import type { Tab, TabKind } from "./tab";
 
 /** The title of each kind for a tab that shows no single object. */
