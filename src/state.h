@@ -5,6 +5,7 @@
 #include "json/reader.h"
 #include "result.h"
 #include "rmq/session_registry.h"
+#include "rmq/task_map.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"
 
@@ -28,7 +29,8 @@ struct AppState {
     // Open broker sessions by session id.
     SessionMap session_map;
 
-    // Cancellable tasks follow with their module.
+    // Running stream reads and transfers by execution id, for cancel_task.
+    TaskMap task_map;
 };
 
 // The state of the two sidebar-layout commands: where "sidebar_layout.json" lives. It holds no lock and no

@@ -1,0 +1,124 @@
+#pragma once
+// The stop signal of one running task (a stream read or a transfer): a flag that blocking AMQP threads poll and
+// a wake-up that ends every asynchronous cancel wait, so a coroutine can race the cancel against other work.
+
+#include <asio/associated_cancellation_slot.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/execution/outstanding_work.hpp>
+#include <asio/post.hpp>
+#include <asio/prefer.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+namespace detail {
+
+// One pending cancel wait. Whoever takes it first (the wake-up, or the cancellation of the wait itself)
+// completes it; later attempts find nothing.
+class CancelWaiter {
+public:
+    virtual ~CancelWaiter() = default;
+    virtual void complete() = 0;
+};
+
+struct CancelState {
+    std::atomic<bool> flag { false };
+    std::mutex lock;
+    std::vector<std::shared_ptr<CancelWaiter>> waiters;
+};
+
+template<typename Handler>
+class HandlerWaiter final : public CancelWaiter {
+public:
+    explicit HandlerWaiter(Handler handler)
+        : m_executor(asio::get_associated_executor(handler))
+    {
+        // The waiting counts as work of the handler's executor until the handler has been posted.
+        auto work = asio::prefer(m_executor, asio::execution::outstanding_work.tracked);
+        m_pending.emplace(Pending { std::move(handler), std::move(work) });
+    }
+
+    void complete() override
+    {
+        std::optional<Pending> taken;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_pending) {
+                taken.emplace(std::move(*m_pending));
+                m_pending.reset();
+            }
+        }
+        if (taken)
+            asio::post(m_executor, std::move(taken->handler));
+    }
+
+private:
+    using Executor = asio::associated_executor_t<Handler>;
+    struct Pending {
+        Handler handler;
+        std::decay_t<decltype(asio::prefer(std::declval<Executor>(), asio::execution::outstanding_work.tracked))> work;
+    };
+
+    Executor m_executor;
+    std::mutex m_lock;
+    std::optional<Pending> m_pending;
+};
+
+}
+
+// Copies share one flag and one wake-up: the task map keeps one copy, the running operation another.
+class CancelToken {
+public:
+    CancelToken();
+
+    // Sets the flag for good, then wakes every cancel wait pending now.
+    void cancel();
+    bool is_cancelled() const { return m_state->flag.load(std::memory_order_acquire); }
+
+    // Completes (signature void()) once the flag is set; at once when it already is. Interest is registered
+    // before the flag is read, so a cancel landing between the two is not lost. Cancelling the wait through
+    // its cancellation slot (as a parallel group does with the branch that lost) completes it too; check
+    // is_cancelled() afterwards to tell the two apart.
+    template<typename CompletionToken>
+    auto async_wait(CompletionToken&& token)
+    {
+        return asio::async_initiate<CompletionToken, void()>(
+            [state = m_state](auto handler) {
+                auto slot = asio::get_associated_cancellation_slot(handler);
+                auto waiter = std::make_shared<detail::HandlerWaiter<decltype(handler)>>(std::move(handler));
+                add_waiter(*state, waiter);
+                if (state->flag.load(std::memory_order_acquire)) {
+                    remove_waiter(*state, *waiter);
+                    waiter->complete();
+                    return;
+                }
+                if (slot.is_connected()) {
+                    slot.assign([weak = std::weak_ptr(state), waiter](asio::cancellation_type) {
+                        if (auto alive = weak.lock())
+                            remove_waiter(*alive, *waiter);
+                        waiter->complete();
+                    });
+                }
+            },
+            token);
+    }
+
+    // Waits pending now; for tests.
+    std::size_t waiter_count() const;
+
+private:
+    static void add_waiter(detail::CancelState& state, std::shared_ptr<detail::CancelWaiter> waiter);
+    static void remove_waiter(detail::CancelState& state, detail::CancelWaiter const& waiter);
+
+    std::shared_ptr<detail::CancelState> m_state;
+};
+
+}
