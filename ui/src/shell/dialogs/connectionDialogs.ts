@@ -26,6 +26,27 @@ export interface ConnectionDialogLoaders {
   importExport?: Loader<ImportExportDialogProps>;
 }
 
-// FIXME: filled in when the connection form and the import and export dialog land; until then
-// these dialogs open nothing.
-export const connectionDialogLoaders: ConnectionDialogLoaders = {};
+// The dialogs belong to the connections feature, above the shell: it registers its loaders when the
+// page starts, and the host's loaders pass each first opening on to them. A dialog opened with
+// nothing registered shows nothing.
+const registered: ConnectionDialogLoaders = {};
+
+function nothing(): null {
+  return null;
+}
+
+function deferred<K extends keyof ConnectionDialogLoaders>(key: K): NonNullable<ConnectionDialogLoaders[K]> {
+  const load = () => registered[key]?.() ?? Promise.resolve({ default: nothing });
+  return load as NonNullable<ConnectionDialogLoaders[K]>;
+}
+
+export const connectionDialogLoaders: ConnectionDialogLoaders = {
+  form: deferred("form"),
+  edit: deferred("edit"),
+  importExport: deferred("importExport"),
+};
+
+/** Called once by the connections feature with the loaders of its dialogs. */
+export function registerConnectionDialogs(loaders: ConnectionDialogLoaders): void {
+  Object.assign(registered, loaders);
+}
