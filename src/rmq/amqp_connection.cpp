@@ -1,0 +1,424 @@
+#include "rmq/amqp_connection.h"
+
+#include "panic.h"
+
+#include <amqp_ssl_socket.h>
+#include <amqp_tcp_socket.h>
+
+#include <asio/experimental/deferred.hpp>
+#include <asio/experimental/parallel_group.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <fmt/format.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view amqp_off_text
+    = "This needs AMQP access, which is off for this connection. Turn it on in the connection's Advanced settings.";
+constexpr std::string_view product_name = "Velmora";
+constexpr int frame_max = 131072;
+// RPCs after the handshake (channel open, qos, consume, close) give up after this long instead of hanging.
+constexpr std::chrono::seconds rpc_timeout { 10 };
+
+bool is_unreserved(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.'
+        || byte == '_' || byte == '~';
+}
+
+std::string percent_encode(std::string_view text)
+{
+    std::string encoded;
+    for (char c : text) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (is_unreserved(byte))
+            encoded.push_back(c);
+        else
+            encoded += fmt::format("%{:02X}", byte);
+    }
+    return encoded;
+}
+
+timeval to_timeval(std::chrono::steady_clock::duration duration)
+{
+    auto const micros = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    return timeval { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
+}
+
+amqp_bytes_t bytes_of(std::string_view text)
+{
+    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
+}
+
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct X509Free {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+struct PkeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using BioPointer = std::unique_ptr<BIO, BioFree>;
+using X509Pointer = std::unique_ptr<X509, X509Free>;
+using PkeyPointer = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+BioPointer memory_bio(std::string const& text)
+{
+    return BioPointer(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
+
+// Every certificate of a PEM text, in order.
+std::vector<X509Pointer> read_certificates(std::string const& pem)
+{
+    std::vector<X509Pointer> certificates;
+    auto bio = memory_bio(pem);
+    while (bio) {
+        X509Pointer certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+        if (!certificate)
+            break;
+        certificates.push_back(std::move(certificate));
+    }
+    return certificates;
+}
+
+// The SSL_CTX slot that holds the TLS name to send (a std::string owned by the connection's wire).
+int server_name_index()
+{
+    static int const index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// rabbitmq-c sends the host it connects to as the server name; behind a tunnel that is 127.0.0.1, so the name
+// is replaced as the handshake starts, before the client hello is written.
+void send_server_name(SSL const* ssl, int where, int)
+{
+    if ((where & SSL_CB_HANDSHAKE_START) == 0)
+        return;
+    auto const* name = static_cast<std::string const*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), server_name_index()));
+    if (name)
+        SSL_set_tlsext_host_name(const_cast<SSL*>(ssl), name->c_str());
+}
+
+// Roots: the system's, plus the parameters' CA certificates. rabbitmq-c's own CA setter only reads files, so
+// the PEM texts go into the context's store directly.
+Result<void, std::string> configure_tls(amqp_socket_t* socket, AmqpParams const& params, std::string const* server_name)
+{
+    auto* context = static_cast<SSL_CTX*>(amqp_ssl_socket_get_context(socket));
+    if (context == nullptr)
+        return std::string("no TLS context");
+    SSL_CTX_set_default_verify_paths(context);
+    if (params.ca_certificates) {
+        auto roots = read_certificates(*params.ca_certificates);
+        if (roots.empty())
+            return std::string("the CA certificates aren't PEM");
+        for (auto const& root : roots)
+            X509_STORE_add_cert(SSL_CTX_get_cert_store(context), root.get());
+    }
+    if (params.client_identity) {
+        auto chain = read_certificates(params.client_identity->first);
+        auto key_bio = memory_bio(params.client_identity->second);
+        PkeyPointer key(key_bio ? PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr) : nullptr);
+        bool usable = !chain.empty() && key && SSL_CTX_use_certificate(context, chain.front().get()) == 1;
+        for (std::size_t index = 1; usable && index < chain.size(); ++index)
+            usable = SSL_CTX_add1_chain_cert(context, chain[index].get()) == 1;
+        usable = usable && SSL_CTX_use_PrivateKey(context, key.get()) == 1 && SSL_CTX_check_private_key(context) == 1;
+        if (!usable)
+            return std::string("the client certificate or key isn't usable");
+    }
+    amqp_ssl_socket_set_verify_peer(socket, 1);
+    if (!server_name) {
+        amqp_ssl_socket_set_verify_hostname(socket, 1);
+        return {};
+    }
+    // The certificate is checked against the broker's name by OpenSSL's own verification instead.
+    amqp_ssl_socket_set_verify_hostname(socket, 0);
+    auto* verify = SSL_CTX_get0_param(context);
+    X509_VERIFY_PARAM_set_hostflags(verify, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (X509_VERIFY_PARAM_set1_host(verify, server_name->data(), server_name->size()) != 1)
+        return std::string("the TLS server name isn't usable");
+    SSL_CTX_set_ex_data(context, server_name_index(), const_cast<std::string*>(server_name));
+    SSL_CTX_set_info_callback(context, &send_server_name);
+    return {};
+}
+
+// rabbitmq-c 0.11 fails EXTERNAL with an empty identity; the broker takes the name from the certificate anyway,
+// so send the certificate's common name (or the user name).
+std::string external_identity(AmqpParams const& params)
+{
+    if (params.client_identity) {
+        auto chain = read_certificates(params.client_identity->first);
+        if (!chain.empty()) {
+            char name[256] {};
+            int const length = X509_NAME_get_text_by_NID(X509_get_subject_name(chain.front().get()), NID_commonName, name, sizeof name);
+            if (length > 0)
+                return std::string(name, static_cast<std::size_t>(length));
+        }
+    }
+    return params.user.empty() ? std::string(product_name) : params.user;
+}
+
+std::string bytes_text(amqp_bytes_t bytes)
+{
+    return std::string(static_cast<char const*>(bytes.bytes), bytes.len);
+}
+
+}
+
+Task<Result<AmqpParams>> require_amqp(BrokerSession& session)
+{
+    CO_TRY_ASSIGN(auto params, co_await amqp_params(session));
+    if (!params)
+        co_return AppError::invalid_input(std::string(amqp_off_text));
+    co_return std::move(*params);
+}
+
+std::string amqp_uri(AmqpParams const& params, std::string_view vhost)
+{
+    auto const scheme = params.tls ? "amqps" : "amqp";
+    auto const host = params.host.find(':') != std::string::npos ? fmt::format("[{}]", params.host) : params.host;
+    if (params.external_login)
+        return fmt::format("{}://{}:{}/{}?auth_mechanism=external&heartbeat={}&connection_timeout={}", scheme, host, params.port, percent_encode(vhost),
+            amqp_heartbeat_seconds, amqp_socket_timeout.count());
+    return fmt::format("{}://{}:{}@{}:{}/{}?heartbeat={}&connection_timeout={}", scheme, percent_encode(params.user), percent_encode(params.password), host,
+        params.port, percent_encode(vhost), amqp_heartbeat_seconds, amqp_socket_timeout.count());
+}
+
+Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string const& vhost, std::chrono::steady_clock::time_point deadline)
+{
+    // rabbitmq-c reads no query parameters: the URI's address part is parsed by the client, the rest applied as calls.
+    auto uri = amqp_uri(params, vhost);
+    uri.resize(uri.find('?'));
+    amqp_connection_info info {};
+    if (amqp_parse_url(uri.data(), &info) != AMQP_STATUS_OK)
+        return std::string(amqp_error_string2(AMQP_STATUS_BAD_URL));
+
+    m_state = amqp_new_connection();
+    if (m_state == nullptr)
+        return std::string(amqp_error_string2(AMQP_STATUS_NO_MEMORY));
+    auto fail = [this](std::string text) -> Result<void, std::string> {
+        amqp_destroy_connection(m_state);
+        m_state = nullptr;
+        return text;
+    };
+
+    amqp_socket_t* socket = params.tls ? amqp_ssl_socket_new(m_state) : amqp_tcp_socket_new(m_state);
+    if (socket == nullptr)
+        return fail(amqp_error_string2(AMQP_STATUS_NO_MEMORY));
+    if (params.tls) {
+        if (params.tls_server_name)
+            m_tls_server_name = *params.tls_server_name;
+        auto configured = configure_tls(socket, params, params.tls_server_name ? &m_tls_server_name : nullptr);
+        if (configured.is_error())
+            return fail(configured.release_error());
+    }
+
+    auto const remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
+    auto socket_time = to_timeval(std::min<std::chrono::steady_clock::duration>(amqp_socket_timeout, remaining()));
+    if (int status = amqp_socket_open_noblock(socket, info.host, info.port, &socket_time); status != AMQP_STATUS_OK)
+        return fail(amqp_error_string2(status));
+
+    // Past the caller's deadline on purpose: the caller's own timer answers first, and this thread still ends.
+    auto handshake_time = to_timeval(remaining() + std::chrono::seconds(1));
+    amqp_set_handshake_timeout(m_state, &handshake_time);
+
+    amqp_table_entry_t property { bytes_of("connection_name"), {} };
+    property.value.kind = AMQP_FIELD_KIND_UTF8;
+    property.value.value.bytes = bytes_of(product_name);
+    amqp_table_t properties { 1, &property };
+    auto const identity = params.external_login ? external_identity(params) : std::string();
+    auto const reply = params.external_login
+        ? amqp_login_with_properties(m_state, info.vhost, 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_EXTERNAL, identity.c_str())
+        : amqp_login_with_properties(m_state, info.vhost, 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_PLAIN, info.user, info.password);
+    if (reply.reply_type != AMQP_RESPONSE_NORMAL) {
+        auto text = failure(reply, 0).text();
+        return fail(std::move(text));
+    }
+    auto rpc_time = to_timeval(rpc_timeout);
+    amqp_set_rpc_timeout(m_state, &rpc_time);
+    return {};
+}
+
+Result<void> AmqpWire::open_channel(amqp_channel_t channel)
+{
+    amqp_channel_open(m_state, channel);
+    auto const reply = amqp_get_rpc_reply(m_state);
+    if (reply.reply_type != AMQP_RESPONSE_NORMAL)
+        return failure(reply, channel);
+    m_channels.push_back(channel);
+    return {};
+}
+
+void AmqpWire::close_channel(amqp_channel_t channel)
+{
+    if (!m_state || std::find(m_channels.begin(), m_channels.end(), channel) == m_channels.end())
+        return;
+    std::erase(m_channels, channel);
+    amqp_channel_close_t close {};
+    close.reply_code = AMQP_REPLY_SUCCESS;
+    close.reply_text = bytes_of("done");
+    amqp_method_number_t expected[] = { AMQP_CHANNEL_CLOSE_OK_METHOD, 0 };
+    amqp_simple_rpc(m_state, channel, AMQP_CHANNEL_CLOSE_METHOD, expected, &close);
+}
+
+void AmqpWire::close(AmqpCloseScope scope)
+{
+    if (!m_state)
+        return;
+    if (!m_connection_gone) {
+        if (scope == AmqpCloseScope::ChannelsAndConnection) {
+            auto const channels = m_channels;
+            for (auto channel : channels)
+                close_channel(channel);
+        }
+        amqp_connection_close_t close {};
+        close.reply_code = AMQP_REPLY_SUCCESS;
+        close.reply_text = bytes_of("done");
+        amqp_method_number_t expected[] = { AMQP_CONNECTION_CLOSE_OK_METHOD, 0 };
+        amqp_simple_rpc(m_state, 0, AMQP_CONNECTION_CLOSE_METHOD, expected, &close);
+    }
+    amqp_destroy_connection(m_state);
+    m_state = nullptr;
+    m_channels.clear();
+}
+
+AppError AmqpWire::failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel)
+{
+    switch (reply.reply_type) {
+    case AMQP_RESPONSE_NORMAL:
+        return AppError::amqp("no error");
+    case AMQP_RESPONSE_NONE:
+        return AppError::amqp("missing RPC reply type");
+    case AMQP_RESPONSE_LIBRARY_EXCEPTION:
+        return AppError::amqp(amqp_error_string2(reply.library_error));
+    case AMQP_RESPONSE_SERVER_EXCEPTION:
+        break;
+    }
+    if (reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
+        auto const* close = static_cast<amqp_connection_close_t const*>(reply.reply.decoded);
+        auto text = fmt::format("server connection error {}: {}", close->reply_code, bytes_text(close->reply_text));
+        if (m_state) {
+            amqp_connection_close_ok_t ok {};
+            amqp_send_method(m_state, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
+        }
+        m_connection_gone = true;
+        m_channels.clear();
+        return AppError::amqp(std::move(text));
+    }
+    if (reply.reply.id == AMQP_CHANNEL_CLOSE_METHOD) {
+        auto const* close = static_cast<amqp_channel_close_t const*>(reply.reply.decoded);
+        auto text = fmt::format("server channel error {}: {}", close->reply_code, bytes_text(close->reply_text));
+        if (m_state) {
+            amqp_channel_close_ok_t ok {};
+            amqp_send_method(m_state, channel, AMQP_CHANNEL_CLOSE_OK_METHOD, &ok);
+        }
+        std::erase(m_channels, channel);
+        return AppError::amqp(std::move(text));
+    }
+    return AppError::amqp(fmt::format("unexpected server method {:#010x}", reply.reply.id));
+}
+
+std::shared_ptr<AmqpWorker> AmqpWorker::start()
+{
+    auto worker = std::shared_ptr<AmqpWorker>(new AmqpWorker());
+    // The thread keeps its worker alive and ends by itself after stop(); nobody joins it, so no caller waits.
+    std::thread([worker] {
+        set_current_thread_name("amqp");
+        worker->loop();
+    }).detach();
+    return worker;
+}
+
+void AmqpWorker::submit(std::function<void(AmqpWire&)> job)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopping)
+            return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void AmqpWorker::stop()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+}
+
+void AmqpWorker::loop()
+{
+    while (true) {
+        std::function<void(AmqpWire&)> job;
+        {
+            std::unique_lock lock(m_lock);
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job(m_wire);
+    }
+    m_wire.close(AmqpCloseScope::ConnectionOnly);
+}
+
+AmqpConnection::~AmqpConnection()
+{
+    m_worker->submit([](AmqpWire& wire) { wire.close(AmqpCloseScope::ChannelsAndConnection); });
+    m_worker->stop();
+}
+
+Task<void> AmqpConnection::close(AmqpCloseScope scope)
+{
+    co_await run([scope](AmqpWire& wire) {
+        wire.close(scope);
+        return true;
+    });
+}
+
+Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, std::string vhost)
+{
+    auto const deadline = std::chrono::steady_clock::now() + amqp_connect_deadline;
+    auto const host = params.host;
+    auto const port = params.port;
+    auto worker = AmqpWorker::start();
+    auto executor = co_await asio::this_coro::executor;
+    asio::steady_timer timer(executor, deadline);
+    auto job = [params = std::move(params), vhost = std::move(vhost), deadline](AmqpWire& wire) { return wire.open(params, vhost, deadline); };
+    // The connect is raced against the deadline; when the deadline wins, the connect is left to finish or fail
+    // on its own thread, which then closes whatever it opened.
+    auto raced = co_await asio::experimental::make_parallel_group(
+        detail::run_on_worker<Result<void, std::string>>(worker, std::move(job), asio::experimental::deferred),
+        timer.async_wait(asio::experimental::deferred))
+                     .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    auto opened = std::move(std::get<1>(raced));
+    if (std::get<0>(raced)[0] != 0 || !opened) {
+        worker->stop();
+        co_return AppError::amqp(fmt::format("{}:{} didn't answer in time", host, port));
+    }
+    if (opened->is_error()) {
+        worker->stop();
+        co_return AppError::amqp(fmt::format("can't open {}:{} ({})", host, port, opened->error()));
+    }
+    co_return std::make_unique<AmqpConnection>(std::move(worker));
+}
+
+}

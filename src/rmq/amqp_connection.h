@@ -1,0 +1,214 @@
+#pragma once
+// AMQP 0-9-1 access for the message operations: the session's parameters or the refusal when AMQP is off, and
+// one open connection per operation. rabbitmq-c blocks, so each connection lives on a thread of its own and
+// coroutines await the jobs they hand it; the rabbitmq-c state is touched only on that thread.
+
+#include "platform/async.h"
+#include "result.h"
+#include "rmq/amqp_params.h"
+#include "rmq/broker_session.h"
+
+#include <amqp.h>
+
+#include <asio/associated_cancellation_slot.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/execution/outstanding_work.hpp>
+#include <asio/post.hpp>
+#include <asio/prefer.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// The session's AMQP parameters, or InvalidInput when the session has none (AMQP off, or its tunnel failed).
+Task<Result<AmqpParams>> require_amqp(BrokerSession& session);
+
+// The connection's URI as the broker's operators know it: "amqp[s]://user:password@host:port/vhost?heartbeat=30&
+// connection_timeout=8000", or without user information and with auth_mechanism=external for a certificate login.
+// User, password and virtual host are percent-encoded byte by byte; an IPv6 literal host is bracketed.
+std::string amqp_uri(AmqpParams const& params, std::string_view vhost);
+
+enum class AmqpCloseScope {
+    // Every channel still open, in the order opened, then the connection.
+    ChannelsAndConnection,
+    // Only the connection; its channels go with it (the close after a failure).
+    ConnectionOnly,
+};
+
+// The connection as its own thread sees it; jobs get it by reference and must not keep it.
+class AmqpWire {
+public:
+    amqp_connection_state_t state() const { return m_state; }
+
+    // Socket (TCP or TLS) and AMQP handshake; the failure is the client's own text. The handshake's own time-out
+    // reaches a little past `deadline`, so a caller racing the deadline sees it first.
+    Result<void, std::string> open(AmqpParams const& params, std::string const& vhost, std::chrono::steady_clock::time_point deadline);
+
+    // channel.open; the channel is remembered for the closing.
+    Result<void> open_channel(amqp_channel_t channel);
+    // channel.close with 200 "done", errors ignored.
+    void close_channel(amqp_channel_t channel);
+    // Sends our own close methods (200 "done") for the scope, ignoring their errors, then frees the state. A
+    // second call does nothing.
+    void close(AmqpCloseScope scope);
+    bool is_open() const { return m_state != nullptr; }
+
+    // The `Amqp` error for a failed call's reply on `channel`, as the client words it. A close sent by the broker
+    // is answered with close-ok, and what it closed is no longer closed again.
+    AppError failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel);
+
+private:
+    friend class AmqpWorker;
+
+    amqp_connection_state_t m_state { nullptr };
+    std::vector<amqp_channel_t> m_channels;
+    // The broker closed the connection: only the socket is left to free.
+    bool m_connection_gone { false };
+    // The TLS name sent and checked instead of the host; the TLS context points at it while connecting.
+    std::string m_tls_server_name;
+};
+
+// The thread of one connection and its queue of jobs, run in order. Jobs submitted after stop() are dropped.
+class AmqpWorker : public std::enable_shared_from_this<AmqpWorker> {
+public:
+    static std::shared_ptr<AmqpWorker> start();
+
+    void submit(std::function<void(AmqpWire&)> job);
+    // Lets the thread end once the queued jobs have run; the wire is closed (connection only) if a job left it
+    // open. Never waits.
+    void stop();
+
+private:
+    AmqpWorker() = default;
+    void loop();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void(AmqpWire&)>> m_jobs;
+    bool m_stopping { false };
+    AmqpWire m_wire;
+};
+
+namespace detail {
+
+// Completes an asio handler once with a value, on the handler's own executor; whoever comes second finds
+// nothing. Holds the executor busy until then.
+template<typename Handler, typename Value>
+class OnceCompletion {
+public:
+    explicit OnceCompletion(Handler handler)
+        : m_executor(asio::get_associated_executor(handler))
+    {
+        auto work = asio::prefer(m_executor, asio::execution::outstanding_work.tracked);
+        m_pending.emplace(Pending { std::move(handler), std::move(work) });
+    }
+
+    void complete(Value value)
+    {
+        std::optional<Pending> taken;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_pending) {
+                taken.emplace(std::move(*m_pending));
+                m_pending.reset();
+            }
+        }
+        if (!taken)
+            return;
+        asio::post(m_executor, [taken = std::move(*taken), value = std::move(value)]() mutable { std::move(taken.handler)(std::move(value)); });
+    }
+
+private:
+    using Executor = asio::associated_executor_t<Handler>;
+    struct Pending {
+        Handler handler;
+        std::decay_t<decltype(asio::prefer(std::declval<Executor>(), asio::execution::outstanding_work.tracked))> work;
+    };
+
+    Executor m_executor;
+    std::mutex m_lock;
+    std::optional<Pending> m_pending;
+};
+
+// Runs `job` on the worker's thread; completes with its value, or with nothing when the wait is cancelled
+// through its cancellation slot first (a parallel group's losing branch). The job itself runs on regardless:
+// it must end on its own (short frame time-outs, a cancel flag, a deadline).
+template<typename R, typename Job, typename CompletionToken>
+auto run_on_worker(std::shared_ptr<AmqpWorker> worker, Job job, CompletionToken&& token)
+{
+    return asio::async_initiate<CompletionToken, void(std::optional<R>)>(
+        [worker = std::move(worker)](auto handler, Job job) mutable {
+            auto slot = asio::get_associated_cancellation_slot(handler);
+            auto once = std::make_shared<OnceCompletion<decltype(handler), std::optional<R>>>(std::move(handler));
+            if (slot.is_connected())
+                slot.assign([once](asio::cancellation_type) { once->complete(std::nullopt); });
+            auto shared_job = std::make_shared<Job>(std::move(job));
+            worker->submit([once, shared_job](AmqpWire& wire) { once->complete(std::optional<R>((*shared_job)(wire))); });
+        },
+        token, std::move(job));
+}
+
+}
+
+// One open AMQP connection, owned by one operation. Destroying it without close() still sends the polite close
+// (open channels, then the connection, 200 "done") from its own thread; neither ever blocks the caller.
+class AmqpConnection {
+public:
+    explicit AmqpConnection(std::shared_ptr<AmqpWorker> worker)
+        : m_worker(std::move(worker))
+    {
+    }
+    ~AmqpConnection();
+
+    AmqpConnection(AmqpConnection const&) = delete;
+    AmqpConnection& operator=(AmqpConnection const&) = delete;
+
+    // Runs `job(AmqpWire&)` on the connection's thread and answers its value. The job should be bounded; a job
+    // that waits for deliveries polls a CancelToken between short frame time-outs.
+    template<typename Job>
+    auto run(Job job) -> Task<std::invoke_result_t<Job&, AmqpWire&>>
+    {
+        using R = std::invoke_result_t<Job&, AmqpWire&>;
+        auto value = co_await detail::run_on_worker<R>(m_worker, std::move(job), asio::use_awaitable);
+        co_return std::move(*value);
+    }
+
+    // The same as an asio operation (signature void(std::optional<R>)), for racing in a parallel group; a
+    // cancelled wait answers nothing while the job finishes on its thread.
+    template<typename Job, typename CompletionToken>
+    auto async_run(Job job, CompletionToken&& token)
+    {
+        using R = std::invoke_result_t<Job&, AmqpWire&>;
+        return detail::run_on_worker<R>(m_worker, std::move(job), std::forward<CompletionToken>(token));
+    }
+
+    // Sends the close methods for the scope (200 "done", errors ignored) and waits for them on the connection's thread.
+    Task<void> close(AmqpCloseScope scope = AmqpCloseScope::ChannelsAndConnection);
+
+private:
+    std::shared_ptr<AmqpWorker> m_worker;
+};
+
+// Opens a connection to `vhost`: TCP (or TLS with the parameters' roots, identity and server name), the AMQP
+// handshake with connection_name "Velmora", heartbeat 30 s, PLAIN or EXTERNAL, all under a deadline of 10 s.
+// Failures are `Amqp`: "can't open {host}:{port} ({client's text})" or "{host}:{port} didn't answer in time".
+Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, std::string vhost);
+
+// The whole connect's deadline, and the client's own time-out for reaching the socket.
+inline constexpr std::chrono::seconds amqp_connect_deadline { 10 };
+inline constexpr std::chrono::milliseconds amqp_socket_timeout { 8000 };
+inline constexpr int amqp_heartbeat_seconds = 30;
+
+}

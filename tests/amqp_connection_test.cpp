@@ -1,0 +1,302 @@
+#include "rmq/amqp_connection.h"
+
+#include "json/reader.h"
+#include "support/broker_peer.h"
+#include "support/files.h"
+#include "support/loopback_http_stub.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test_support;
+
+AmqpParams password_params(std::string host, std::uint16_t port, std::string user, std::string password)
+{
+    AmqpParams params;
+    params.host = std::move(host);
+    params.port = port;
+    params.user = std::move(user);
+    params.password = std::move(password);
+    return params;
+}
+
+TEST(AmqpUri, EncodesNamesByteByByte)
+{
+    struct Case {
+        AmqpParams params;
+        std::string_view vhost;
+        std::string_view uri;
+    };
+    AmqpParams tls_params = password_params("broker.example", 5671, "ops", "s3cret");
+    tls_params.tls = true;
+    AmqpParams external = password_params("localhost", 5671, "velmora-cert", "");
+    external.tls = true;
+    external.external_login = true;
+    Case const cases[] = {
+        { password_params("127.0.0.1", 5672, "guest", "guest"), "/", "amqp://guest:guest@127.0.0.1:5672/%2F?heartbeat=30&connection_timeout=8000" },
+        { password_params("127.0.0.1", 5672, "guest", "guest"), "", "amqp://guest:guest@127.0.0.1:5672/?heartbeat=30&connection_timeout=8000" },
+        { password_params("mq", 5672, "a@b:c", "p:w@d/%"), "prod env",
+            "amqp://a%40b%3Ac:p%3Aw%40d%2F%25@mq:5672/prod%20env?heartbeat=30&connection_timeout=8000" },
+        { password_params("mq", 5672, "~user-1.x_y", ""), "v~-._", "amqp://~user-1.x_y:@mq:5672/v~-._?heartbeat=30&connection_timeout=8000" },
+        { password_params("mq", 5672, "\xc3\xa9", "p"), "/\xc3\xa9", "amqp://%C3%A9:p@mq:5672/%2F%C3%A9?heartbeat=30&connection_timeout=8000" },
+        { tls_params, "/", "amqps://ops:s3cret@broker.example:5671/%2F?heartbeat=30&connection_timeout=8000" },
+        { external, "/", "amqps://localhost:5671/%2F?auth_mechanism=external&heartbeat=30&connection_timeout=8000" },
+        // An IPv6 literal needs its brackets to stay one host in a URI.
+        { password_params("::1", 5672, "u", "p"), "/", "amqp://u:p@[::1]:5672/%2F?heartbeat=30&connection_timeout=8000" },
+    };
+    for (auto const& entry : cases)
+        EXPECT_EQ(amqp_uri(entry.params, entry.vhost), entry.uri);
+}
+
+TEST(RequireAmqp, ASessionWithoutAmqpInputsIsRefused)
+{
+    AsyncRuntime runtime(1);
+    BrokerSession session;
+    auto refused = run_task_blocking(runtime, require_amqp(session));
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().display(),
+        "invalid input: This needs AMQP access, which is off for this connection. Turn it on in the connection's Advanced settings.");
+
+    AmqpInputs inputs;
+    inputs.host = "mq";
+    inputs.port = 5673;
+    session.amqp = inputs;
+    auto params = run_task_blocking(runtime, require_amqp(session));
+    ASSERT_FALSE(params.is_error());
+    EXPECT_EQ(params.value().host, "mq");
+    EXPECT_EQ(params.value().port, 5673);
+}
+
+// Accepts one connection and copies bytes both ways to `target_port` on 127.0.0.1, as an SSH tunnel's local end does.
+class LoopbackRelay {
+public:
+    explicit LoopbackRelay(std::uint16_t target_port)
+        : m_target_port(target_port)
+    {
+        m_listener = listen_on_loopback(m_port);
+        if (m_listener >= 0)
+            m_thread = std::thread([this] { relay(); });
+    }
+    ~LoopbackRelay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    void relay()
+    {
+        pollfd waiting { m_listener, POLLIN, 0 };
+        while (!m_stop && ::poll(&waiting, 1, 50) == 0) { }
+        if (m_stop)
+            return;
+        int client = ::accept(m_listener, nullptr, nullptr);
+        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_target_port);
+        if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::array<pollfd, 2> ends { pollfd { client, POLLIN, 0 }, pollfd { server, POLLIN, 0 } };
+            char buffer[16384];
+            bool open = true;
+            while (open && !m_stop) {
+                if (::poll(ends.data(), ends.size(), 50) <= 0)
+                    continue;
+                for (std::size_t side = 0; side < 2 && open; ++side) {
+                    if (ends[side].revents == 0)
+                        continue;
+                    auto const count = ::read(ends[side].fd, buffer, sizeof buffer);
+                    open = count > 0 && ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count;
+                }
+            }
+        }
+        for (int fd : { client, server }) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    std::uint16_t m_target_port;
+    std::uint16_t m_port { 0 };
+    int m_listener { -1 };
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+class AmqpConnectionBroker : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_BROKER_PEER(peer);
+        m_peer = &peer;
+    }
+
+    BrokerPeer const& peer() const { return *m_peer; }
+
+    AmqpParams admin() const { return password_params(peer().host, peer().amqp_port, peer().admin_user, peer().admin_password); }
+
+    AmqpParams tls(std::string host, std::uint16_t port) const
+    {
+        auto params = password_params(std::move(host), port, peer().admin_user, peer().admin_password);
+        params.tls = true;
+        params.ca_certificates = read_file(peer().tls_ca);
+        return params;
+    }
+
+    Result<std::unique_ptr<AmqpConnection>> connect(AmqpParams params, std::string vhost = "/")
+    {
+        return run_task_blocking(m_runtime, amqp_connect(std::move(params), std::move(vhost)));
+    }
+
+    // Opens, checks and closes; answers the failure text or "".
+    std::string open_and_close(AmqpParams params)
+    {
+        auto connection = connect(std::move(params));
+        if (connection.is_error())
+            return connection.error().display();
+        run_task_blocking(m_runtime, connection.value()->close());
+        return "";
+    }
+
+    // The management API's view of the connections whose connection_name is "Velmora" and whose user is `user`.
+    std::vector<JsonValue> velmora_connections(std::string_view user) const
+    {
+        std::vector<JsonValue> found;
+        auto const reply = management_call(peer(), "GET", "/api/connections");
+        auto parsed = parse_json(reply.body);
+        if (parsed.is_error() || !parsed.value().is_array())
+            return found;
+        for (auto const& connection : parsed.value().as_array()) {
+            auto const* properties = connection.as_object().find("client_properties");
+            auto const* name = properties ? properties->as_object().find("connection_name") : nullptr;
+            auto const* owner = connection.as_object().find("user");
+            if (name && *name == JsonValue("Velmora") && owner && *owner == JsonValue(std::string(user)))
+                found.push_back(connection);
+        }
+        return found;
+    }
+
+    template<typename Condition>
+    static bool eventually(Condition condition)
+    {
+        for (int turn = 0; turn < 300; ++turn) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return condition();
+    }
+
+    AsyncRuntime m_runtime { 2 };
+    BrokerPeer const* m_peer { nullptr };
+};
+
+TEST_F(AmqpConnectionBroker, OpensWithItsNameAndClosesPolitely)
+{
+    auto user = unique_name("amqp-conn");
+    ASSERT_TRUE(create_user(peer(), user, "pw", ""));
+    ASSERT_TRUE(set_permissions(peer(), "/", user, ".*", ".*", ".*"));
+    auto connection = connect(password_params(peer().host, peer().amqp_port, user, "pw"));
+    ASSERT_FALSE(connection.is_error()) << connection.error().display();
+    ASSERT_TRUE(eventually([&] { return velmora_connections(user).size() == 1; }));
+    auto const seen = velmora_connections(user).front();
+    EXPECT_EQ(seen.as_object().find("vhost")->as_string(), "/");
+    EXPECT_EQ(seen.as_object().find("timeout")->as_number().as_unsigned(), 30u);
+    run_task_blocking(m_runtime, connection.value()->close());
+    EXPECT_TRUE(eventually([&] { return velmora_connections(user).empty(); }));
+    EXPECT_TRUE(delete_user(peer(), user));
+}
+
+TEST_F(AmqpConnectionBroker, ClientFailuresNameTheAddressAndTheClientsText)
+{
+    auto const refused_port = refused_loopback_port();
+    auto const refused = open_and_close(password_params("127.0.0.1", refused_port, "u", "p"));
+    EXPECT_TRUE(refused.starts_with(fmt::format("AMQP: can't open 127.0.0.1:{} (", refused_port))) << refused;
+
+    auto const wrong_password = open_and_close(password_params(peer().host, peer().amqp_port, peer().admin_user, "wrong"));
+    EXPECT_EQ(wrong_password.rfind(fmt::format("AMQP: can't open {}:{} (server connection error 403: ACCESS_REFUSED", peer().host, peer().amqp_port), 0), 0u)
+        << wrong_password;
+
+    auto no_vhost = connect(admin(), unique_name("no-such-vhost"));
+    ASSERT_TRUE(no_vhost.is_error());
+    EXPECT_NE(no_vhost.error().text().find("530"), std::string::npos) << no_vhost.error().text();
+}
+
+TEST_F(AmqpConnectionBroker, ASilentPeerRunsIntoTheDeadline)
+{
+    LoopbackHttpStub silent(LoopbackHttpStub::Mode::Silent);
+    auto const failed = open_and_close(password_params("127.0.0.1", silent.port(), "u", "p"));
+    EXPECT_EQ(failed, fmt::format("AMQP: 127.0.0.1:{} didn't answer in time", silent.port()));
+}
+
+TEST_F(AmqpConnectionBroker, TlsTrustsTheGivenRootsAndChecksTheName)
+{
+    EXPECT_EQ(open_and_close(tls("localhost", peer().amqps_port)), "");
+
+    auto other_ca = tls("localhost", peer().amqps_port);
+    other_ca.ca_certificates = read_file(peer().tls_other_ca);
+    auto const untrusted = open_and_close(other_ca);
+    EXPECT_TRUE(untrusted.starts_with(fmt::format("AMQP: can't open localhost:{} (", peer().amqps_port))) << untrusted;
+
+    // The system's roots alone don't know the test CA.
+    auto system_roots = tls("localhost", peer().amqps_port);
+    system_roots.ca_certificates.reset();
+    EXPECT_FALSE(open_and_close(system_roots).empty());
+
+    auto not_pem = tls("localhost", peer().amqps_port);
+    not_pem.ca_certificates = "not a certificate";
+    EXPECT_EQ(open_and_close(not_pem), fmt::format("AMQP: can't open localhost:{} (the CA certificates aren't PEM)", peer().amqps_port));
+}
+
+// Behind a tunnel the address is 127.0.0.1 at the tunnel's port while TLS must still name and check the broker.
+TEST_F(AmqpConnectionBroker, TlsServerNameIsSentAndCheckedInsteadOfTheAddress)
+{
+    {
+        LoopbackRelay relay(peer().amqps_port);
+        auto params = tls("127.0.0.1", relay.port());
+        params.tls_server_name = "localhost";
+        EXPECT_EQ(open_and_close(params), "");
+    }
+    {
+        LoopbackRelay relay(peer().amqps_port);
+        auto params = tls("127.0.0.1", relay.port());
+        params.tls_server_name = "broker.example";
+        auto const failed = open_and_close(params);
+        EXPECT_TRUE(failed.starts_with(fmt::format("AMQP: can't open 127.0.0.1:{} (", relay.port()))) << failed;
+    }
+}
+
+TEST_F(AmqpConnectionBroker, CertificateLoginUsesExternal)
+{
+    auto params = tls("localhost", peer().amqps_port);
+    params.user = peer().cert_user;
+    params.password.clear();
+    params.external_login = true;
+    params.client_identity = std::pair { read_file(peer().tls_client_cert), read_file(peer().tls_client_key) };
+    auto connection = connect(params);
+    ASSERT_FALSE(connection.is_error()) << connection.error().display();
+    EXPECT_TRUE(eventually([&] { return velmora_connections(peer().cert_user).size() >= 1; }));
+    run_task_blocking(m_runtime, connection.value()->close());
+
+    // Without the identity the broker has nobody to log in.
+    params.client_identity.reset();
+    EXPECT_FALSE(open_and_close(params).empty());
+}
+
+}
+}
