@@ -10,6 +10,8 @@
 #include "commands/secret_backend_command.h"
 #include "commands/session_commands.h"
 #include "commands/sidebar_layout_commands.h"
+#include "commands/stream_commands.h"
+#include "commands/task_commands.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
 #include "failure_report.h"
@@ -194,6 +196,32 @@ Task<void> run_import_definitions(CommandCall call)
     answer(call, std::move(result));
 }
 
+Task<void> run_read_stream(CommandCall call)
+{
+    auto input = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<ReadStreamInput> {
+        ReadStreamInput input;
+        input.session_id = TRY(reader.text("sessionId"));
+        input.execution_id = TRY(reader.text("executionId"));
+        input.vhost = TRY(reader.text("vhost"));
+        input.queue = TRY(reader.text("queue"));
+        input.offset = TRY(reader.record("offset", &read_stream_offset));
+        input.count = TRY(reader.u16("count"));
+        input.truncate = TRY(reader.optional("truncate", &ArgumentReader::u32));
+        return input;
+    });
+    if (!input)
+        co_return;
+    auto result = co_await read_stream(*call.registry.state, std::move(*input));
+    answer(call, std::move(result));
+}
+
+void run_cancel_task(CommandCall& call)
+{
+    auto execution_id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("executionId"); });
+    if (execution_id)
+        call.invocation.responder->resolve(cancel_task(*call.registry.state, *execution_id));
+}
+
 void run_read_text_file(CommandCall& call)
 {
     auto path = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("path"); });
@@ -342,6 +370,8 @@ constexpr CommandEntry command_table[] = {
     { "get_messages", RunOn::Coroutine, nullptr, run_get_messages },
     { "export_definitions", RunOn::Coroutine, nullptr, run_export_definitions },
     { "import_definitions", RunOn::Coroutine, nullptr, run_import_definitions },
+    { "read_stream", RunOn::Coroutine, nullptr, run_read_stream },
+    { "cancel_task", RunOn::Task, run_cancel_task },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
     { "export_connections", RunOn::Task, run_export_connections },
