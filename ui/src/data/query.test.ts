@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { historyParams, withQuery, type QueryParams } from "./query";
+import { filterQuery, historyParams, withQuery, type QueryParams } from "./query";
 
 describe("withQuery", () => {
   it.each<[string, QueryParams | null | undefined, string]>([
@@ -40,5 +40,19 @@ describe("historyParams", () => {
     expect(withQuery("queues/%2F/q", historyParams())).toBe(
       "queues/%2F/q?lengths_age=600&lengths_incr=10&msg_rates_age=600&msg_rates_incr=10&data_rates_age=600&data_rates_incr=10",
     );
+  });
+});
+
+describe("filterQuery", () => {
+  it.each<[string, QueryParams]>([
+    ["", {}],
+    ["   ", {}],
+    [" orders ", { name: "orders" }],
+    ["orders.v1", { name: "orders.v1" }],
+    [".", { name: "." }],
+    ["orders.*", { name: "orders.*", use_regex: true }],
+    ...["^a", "a$", "a+", "a?", "(a)", "[a]", "{1}", "a|b", "a\\d"].map((text): [string, QueryParams] => [text, { name: text, use_regex: true }]),
+  ])("%j asks for %j", (text, params) => {
+    expect(filterQuery(text)).toEqual(params);
   });
 });

@@ -36,3 +36,14 @@ export function historyParams(age = 600, increment = 10): HistoryParams {
     data_rates_incr: increment,
   };
 }
+
+// The characters that make a list filter a regular expression; a dot alone does not, so names such
+// as "orders.v1" stay plain text.
+const patternCharacters = /[\^$*+?()[\]{}|\\]/;
+
+/** The name filter parameters of a list request: none for blank text, a pattern when it looks like one. */
+export function filterQuery(text: string): QueryParams {
+  const name = text.trim();
+  if (name === "") return {};
+  return patternCharacters.test(name) ? { name, use_regex: true } : { name };
+}
