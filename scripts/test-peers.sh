@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Starts and stops the real peers the tests talk to: one RabbitMQ 3.10 node on 127.0.0.1 with every
 # listener the tests need, all its state (configuration, certificates, data, logs, Erlang cookie) in
-# one folder, on free ports, with its own port mapper, so runs side by side never meet.
+# one folder, on free ports, with its own port mapper, so runs side by side never meet; and a private
+# OpenSSH server on 127.0.0.1 (its host keys, configuration and log in DIR/ssh) for the SSH tunnels.
 #
-#   scripts/test-peers.sh start DIR   boots the node, waits until it serves, creates the test users and
-#                                     writes DIR/peers.env (the contract the tests read) and DIR/rabbitmqctl
-#   scripts/test-peers.sh stop DIR    kills the node's process group (the folder stays, with its logs)
+#   scripts/test-peers.sh start DIR   boots the node and the SSH server, waits until both serve, creates
+#                                     the test users and writes DIR/peers.env (the contract the tests read)
+#                                     and DIR/rabbitmqctl
+#   scripts/test-peers.sh stop DIR    kills the node's and the SSH server's process groups and removes the
+#                                     SSH test user (the folder stays, with its logs)
 #
-# The node runs as a plain process in a session of its own (setsid), never as a system service.
+# Both run as plain processes in sessions of their own (setsid), never as system services.
 set -euo pipefail
 
 rabbitmq_bin=/usr/lib/rabbitmq/bin
@@ -46,12 +49,36 @@ stop_node() {
   rm -f "$dir/node.pgid"
 }
 
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+fi
+
+# The SSH server runs as root (it checks passwords and switches to the test user); its user exists only
+# for one peer set, so two sets on one machine never reset each other's password.
+stop_sshd() {
+  local pgid user
+  if pgid=$(cat "$dir/ssh/sshd.pgid" 2>/dev/null) && [ -n "$pgid" ]; then
+    $sudo kill -KILL -- "-$pgid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      $sudo kill -0 -- "-$pgid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+  rm -f "$dir/ssh/sshd.pgid"
+  if user=$(cat "$dir/ssh/user" 2>/dev/null) && [ -n "$user" ] && id -u "$user" >/dev/null 2>&1; then
+    $sudo userdel "$user" 2>/dev/null || true
+  fi
+  rm -f "$dir/ssh/user"
+}
+
 if [ "$action" = stop ]; then
   stop_node
+  stop_sshd
   exit 0
 fi
 
-for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd; do
+for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd /usr/sbin/sshd ssh-keygen useradd chpasswd; do
   command -v "$tool" >/dev/null || { log "$tool is not installed"; exit 127; }
 done
 
@@ -69,6 +96,7 @@ on_exit() {
   local status=$?
   if ((!started)); then
     stop_node
+    stop_sshd
   fi
   exit "$status"
 }
@@ -116,17 +144,17 @@ extendedKeyUsage=clientAuth" &
   chmod 600 "$certs"/*.key "$certs/oauth-signing-key.pem"
 }
 
-# Seven ports the kernel calls free right now, all held at once so none repeats.
-pick_ports() {
+# COUNT ports the kernel calls free right now, all held at once so none repeats.
+pick_ports() { # count
   python3 -c '
-import socket
+import socket, sys
 sockets = []
-for _ in range(7):
+for _ in range(int(sys.argv[1])):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     sockets.append(s)
 print(" ".join(str(s.getsockname()[1]) for s in sockets))
-'
+' "$1"
 }
 
 write_config() {
@@ -277,6 +305,88 @@ port_clash() {
     "$dir"/log/*.log "$dir/log/console.out" 2>/dev/null
 }
 
+# The SSH server: its own host keys (made each run), password and public-key logins on one port, and on a
+# second port a login that needs both (a password alone is then only a partial success). It writes
+# DIR/ssh/ssh.env, which the env file takes in.
+start_sshd() {
+  local ssh=$dir/ssh
+  rm -rf "$ssh"
+  mkdir -p "$ssh/authorized_keys"
+  ssh-keygen -q -t ed25519 -N '' -C velmora-test-host -f "$ssh/host_ed25519_key" &
+  local ed25519=$!
+  ssh-keygen -q -t rsa -b 2048 -N '' -C velmora-test-host -f "$ssh/host_rsa_key" &
+  local rsa=$!
+
+  local user password
+  user="velmora-ssh-$(openssl rand -hex 4)"
+  password=$(openssl rand -hex 16)
+  echo "$user" >"$ssh/user"
+  $sudo useradd --system --no-create-home --home-dir /nonexistent --shell /bin/sh "$user"
+  echo "$user:$password" | $sudo chpasswd
+  # The server reads the keys file as the test user: that user's group may pass through the folders to
+  # it, nobody else may.
+  : >"$ssh/authorized_keys/$user"
+  $sudo chgrp "$user" "$dir" "$ssh" "$ssh/authorized_keys" "$ssh/authorized_keys/$user"
+  chmod 710 "$dir" "$ssh" "$ssh/authorized_keys"
+  chmod 640 "$ssh/authorized_keys/$user"
+
+  local port two_factor_port
+  read -r port two_factor_port <<<"$(pick_ports 2)"
+  wait "$ed25519" && wait "$rsa"
+  cat >"$ssh/sshd_config" <<EOF
+ListenAddress 127.0.0.1:$port
+ListenAddress 127.0.0.1:$two_factor_port
+HostKey $ssh/host_ed25519_key
+HostKey $ssh/host_rsa_key
+PidFile $ssh/sshd.pid
+UsePAM no
+PasswordAuthentication yes
+PubkeyAuthentication yes
+KbdInteractiveAuthentication no
+PermitRootLogin no
+AuthorizedKeysFile $ssh/authorized_keys/%u
+StrictModes no
+AllowTcpForwarding yes
+AllowUsers $user
+X11Forwarding no
+PrintMotd no
+LogLevel VERBOSE
+
+Match LocalPort $two_factor_port
+    AuthenticationMethods password,publickey
+EOF
+  # The server refuses to start without its privilege separation folder.
+  $sudo mkdir -p /run/sshd
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  $sudo setsid bash -c 'echo $$ >"$1/sshd.pgid"; exec /usr/sbin/sshd -D -f "$1/sshd_config" -E "$1/sshd.log"' \
+    launch "$ssh" </dev/null >/dev/null 2>&1 &
+  local deadline=$((SECONDS + 10))
+  until port_open "$port" && port_open "$two_factor_port"; do
+    if ((SECONDS >= deadline)); then
+      log "the SSH server did not serve; its log:"
+      tail -n 30 "$ssh/sshd.log" >&2 2>/dev/null || true
+      return 1
+    fi
+    sleep 0.05
+  done
+
+  local ed25519_fingerprint rsa_fingerprint
+  ed25519_fingerprint=$(ssh-keygen -l -E sha256 -f "$ssh/host_ed25519_key.pub" | cut -d ' ' -f 2)
+  rsa_fingerprint=$(ssh-keygen -l -E sha256 -f "$ssh/host_rsa_key.pub" | cut -d ' ' -f 2)
+  # VELMORA_SSH_HOST_KEY_FINGERPRINT is the ed25519 key, the one a client preferring ed25519 is shown.
+  cat >"$ssh/ssh.env" <<EOF
+VELMORA_SSH_HOST=127.0.0.1
+VELMORA_SSH_PORT=$port
+VELMORA_SSH_TWO_FACTOR_PORT=$two_factor_port
+VELMORA_SSH_USER=$user
+VELMORA_SSH_PASSWORD=$password
+VELMORA_SSH_AUTHORIZED_KEYS=$ssh/authorized_keys/$user
+VELMORA_SSH_HOST_KEY_FINGERPRINT=$ed25519_fingerprint
+VELMORA_SSH_HOST_KEY_FINGERPRINTS=$ed25519_fingerprint,$rsa_fingerprint
+VELMORA_SSH_LOG=$ssh/sshd.log
+EOF
+}
+
 write_ctl_wrapper() {
   cat >"$dir/rabbitmqctl" <<EOF
 #!/usr/bin/env bash
@@ -325,12 +435,13 @@ VELMORA_OAUTH_RESOURCE_SERVER_ID=rabbitmq
 VELMORA_BROKER_DIR=$dir
 VELMORA_BROKER_LOG=$dir/log/$node_name.log
 EOF
+  cat "$dir/ssh/ssh.env" >>"$dir/peers.env.part"
   # Appears whole or not at all: a reader never sees half a file.
   mv "$dir/peers.env.part" "$dir/peers.env"
 }
 
 start_once() {
-  read -r amqp_port amqps_port http_port https_port stream_port dist_port epmd_port <<<"$(pick_ports)"
+  read -r amqp_port amqps_port http_port https_port stream_port dist_port epmd_port <<<"$(pick_ports 7)"
   rm -rf "${dir:?}/mnesia" "${dir:?}/log" "${dir:?}/home"
   write_config
   launch_node
@@ -342,6 +453,9 @@ node_name="velmora-$(openssl rand -hex 4)@localhost"
 admin_password=$(openssl rand -hex 16)
 monitor_password=$(openssl rand -hex 16)
 make_certificates
+# Beside the node's boot, which takes far longer.
+start_sshd >"$dir/sshd-start.out" 2>&1 &
+sshd_start=$!
 
 # A port picked as free can be taken by someone else before the node binds it: then try once more
 # with new ports.
@@ -359,9 +473,14 @@ if ! start_once; then
     exit 1
   fi
 fi
+if ! wait "$sshd_start"; then
+  cat "$dir/sshd-start.out" >&2
+  exit 1
+fi
 serving=$SECONDS
 write_ctl_wrapper
 create_users
 write_env_file
 started=1
+log "SSH server on 127.0.0.1:$(sed -n 's/^VELMORA_SSH_PORT=//p' "$dir/ssh/ssh.env")"
 log "RabbitMQ node $node_name ready in $((SECONDS - begin))s, serving after $((serving - begin))s (management on http://127.0.0.1:$http_port)"

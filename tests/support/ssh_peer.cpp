@@ -1,0 +1,132 @@
+#include "support/ssh_peer.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace velmora::test_support {
+
+namespace {
+
+SshPeerLookup failure(std::string problem)
+{
+    return SshPeerLookup { std::nullopt, std::move(problem), true };
+}
+
+std::optional<std::uint16_t> parse_port(std::string_view text)
+{
+    unsigned value = 0;
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc {} || end != text.data() + text.size() || value == 0 || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::vector<std::string> split_commas(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    while (!text.empty()) {
+        auto const comma = text.find(',');
+        pieces.emplace_back(text.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    return pieces;
+}
+
+}
+
+SshPeerLookup read_ssh_peer(std::filesystem::path const& env_file)
+{
+    std::ifstream stream(env_file);
+    if (!stream)
+        return failure(fmt::format("cannot read the test peers' env file {}", env_file.string()));
+    std::map<std::string, std::string, std::less<>> variables;
+    for (std::string line; std::getline(stream, line);) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        auto const equals = line.find('=');
+        if (equals == std::string::npos || equals == 0)
+            return failure(fmt::format("{}: not a KEY=value line: {}", env_file.string(), line));
+        variables[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+
+    std::string missing;
+    auto const value_of = [&](std::string_view key) -> std::string {
+        auto const found = variables.find(key);
+        if (found == variables.end() || found->second.empty()) {
+            if (missing.empty())
+                missing = key;
+            return {};
+        }
+        return found->second;
+    };
+    SshPeer peer;
+    peer.host = value_of("VELMORA_SSH_HOST");
+    auto const port = value_of("VELMORA_SSH_PORT");
+    auto const two_factor_port = value_of("VELMORA_SSH_TWO_FACTOR_PORT");
+    peer.user = value_of("VELMORA_SSH_USER");
+    peer.password = value_of("VELMORA_SSH_PASSWORD");
+    peer.authorized_keys = value_of("VELMORA_SSH_AUTHORIZED_KEYS");
+    peer.host_key_fingerprint = value_of("VELMORA_SSH_HOST_KEY_FINGERPRINT");
+    peer.host_key_fingerprints = split_commas(value_of("VELMORA_SSH_HOST_KEY_FINGERPRINTS"));
+    peer.log = value_of("VELMORA_SSH_LOG");
+    if (!missing.empty())
+        return failure(fmt::format("{}: {} is missing (the SSH server did not start?)", env_file.string(), missing));
+    for (auto const& [text, target] : { std::pair { port, &peer.port }, std::pair { two_factor_port, &peer.two_factor_port } }) {
+        auto const value = parse_port(text);
+        if (!value)
+            return failure(fmt::format("{}: not a port: {}", env_file.string(), text));
+        *target = *value;
+    }
+    return SshPeerLookup { std::move(peer), {}, false };
+}
+
+SshPeerLookup const& ssh_peer()
+{
+    static SshPeerLookup const lookup = [] {
+        char const* file = std::getenv("VELMORA_TEST_PEERS");
+        char const* require = std::getenv("VELMORA_REQUIRE_PEERS");
+        bool const required = require != nullptr && std::string_view(require) == "1";
+        if (file == nullptr || *file == '\0') {
+            return SshPeerLookup { std::nullopt,
+                "no test peers: VELMORA_TEST_PEERS is not set (scripts/test.sh starts them with scripts/test-peers.sh)", required };
+        }
+        return read_ssh_peer(file);
+    }();
+    return lookup;
+}
+
+::testing::AssertionResult authorize_public_key(SshPeer const& peer, std::string_view line)
+{
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty() || text.find('\n') != std::string::npos)
+        return ::testing::AssertionFailure() << "not one public key line: " << line;
+    text.push_back('\n');
+
+    int const file = ::open(peer.authorized_keys.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (file < 0)
+        return ::testing::AssertionFailure() << "can't open " << peer.authorized_keys << ": " << std::strerror(errno);
+    // O_APPEND puts each write at the end; the lock also keeps other processes' writes whole.
+    ::flock(file, LOCK_EX);
+    auto const written = ::write(file, text.data(), text.size());
+    int const error = errno;
+    ::flock(file, LOCK_UN);
+    ::close(file);
+    if (written != static_cast<ssize_t>(text.size()))
+        return ::testing::AssertionFailure() << "can't append to " << peer.authorized_keys << ": " << std::strerror(error);
+    return ::testing::AssertionSuccess();
+}
+
+}
