@@ -213,12 +213,17 @@ describe("connect", () => {
   });
 
   it.each([
-    ["a delete of the profile started", (id: string) => void store().deleteProfile(id)],
+    [
+      "a delete of the profile started",
+      (id: string) => {
+        // Still deleting: the list has the profile yet.
+        api.deleteConnectionProfile.mockReturnValueOnce(new Promise(() => {}));
+        void store().deleteProfile(id);
+      },
+    ],
     ["the reloaded list no longer has the profile", () => useConnectionsStore.setState({ profiles: [] })],
   ])("closes the new session and keeps nothing when %s during the connect", async (_case, remove) => {
     useConnectionsStore.setState({ profiles: [profile("p1")], profilesLoaded: true });
-    api.deleteConnectionProfile.mockResolvedValue(null);
-    api.listConnectionProfiles.mockResolvedValue([]);
     const pending = deferred<ConnectResult>();
     api.connect.mockReturnValueOnce(pending.promise);
     const connecting = store().connect("p1");

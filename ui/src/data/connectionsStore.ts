@@ -59,11 +59,6 @@ export function setConnectionTabHooks(hooks: ConnectionTabHooks): void {
   tabHooks = hooks;
 }
 
-// How many deletes of each profile have started. A connect that ends after a delete of its profile
-// began must not leave a session open on a profile the user removed.
-const deletesStarted = new Map<string, number>();
-const deletesOf = (id: string) => deletesStarted.get(id) ?? 0;
-
 /** The command's error value as text; for the program's commands, the error's display text. */
 function failureText(error: unknown): string {
   return String(error);
@@ -92,6 +87,10 @@ function uiSession(connectionId: string, answer: ConnectResult): UiSession {
 
 export const useConnectionsStore = create<ConnectionsState>()((set, get) => {
   const listed = (id: string) => get().profiles.some((profile) => profile.id === id);
+  // How many deletes of each profile have started. A connect that ends after a delete of its profile
+  // began must not leave a session open on a profile the user removed.
+  const deletesStarted = new Map<string, number>();
+  const deletesOf = (id: string) => deletesStarted.get(id) ?? 0;
 
   return {
     profiles: [],
