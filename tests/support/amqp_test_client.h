@@ -158,9 +158,9 @@ enum class Settle {
     Requeue,
 };
 
+// A consumer's prefetch is the count asked for (streams refuse a consumer without one), so the broker hands out
+// no more than that.
 struct ConsumeOptions {
-    // Prefetch count; streams refuse a consumer without one.
-    std::uint16_t prefetch { 100 };
     // Consumer arguments, such as {"x-stream-offset": "first"}.
     FieldTable arguments;
     Settle settle { Settle::Ack };
@@ -193,8 +193,8 @@ public:
     // basic.get: nothing when the queue is empty. A stream closes the connection on basic.get.
     AmqpTestResult<std::optional<ReceivedMessage>> get(std::string_view queue, Settle settle);
 
-    // Consumes up to `count` messages, settles each as told, then cancels the consumer. Stops early, without
-    // failing, when no delivery comes within `options.wait`.
+    // Consumes up to `count` (at most 65535) messages, cancels the consumer, then settles them all as told.
+    // Stops early, without failing, when no delivery comes within `options.wait`.
     AmqpTestResult<std::vector<ReceivedMessage>> consume(std::string_view queue, std::size_t count, ConsumeOptions const& options = {});
 
     // Closes channel and connection politely; the destructor does it too.
