@@ -34,8 +34,10 @@ bool eventually(Condition condition)
 Task<std::size_t> race_against_timer(CancelToken token, std::chrono::milliseconds delay)
 {
     asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-    auto raced = co_await asio::experimental::make_parallel_group(token.async_wait(asio::experimental::deferred), timer.async_wait(asio::experimental::deferred))
-                     .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    // Named values: GCC 12 destroys temporaries built inside a co_await expression twice.
+    auto group = asio::experimental::make_parallel_group(token.async_wait(asio::experimental::deferred), timer.async_wait(asio::experimental::deferred));
+    auto race = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    auto raced = co_await std::move(race);
     co_return std::get<0>(raced)[0];
 }
 

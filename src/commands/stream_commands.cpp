@@ -146,18 +146,20 @@ Result<JsonArray> collect(AmqpWire& wire, CancelToken const& token, std::uint16_
     return records;
 }
 
-// Steps from the connect to the close; the caller registered the task and unregisters it.
+// Steps from the connect to the close; the caller registered the task and unregisters it. Jobs are named values:
+// GCC 12 destroys a temporary built inside a co_await expression twice.
 Task<Result<JsonValue>> read_registered(AmqpParams params, ReadStreamInput const& input, CancelToken token)
 {
     CO_TRY_ASSIGN(auto connection, co_await amqp_connect(std::move(params), input.vhost));
-    auto started = co_await connection->run(
-        [queue = input.queue, offset = input.offset, count = input.count](AmqpWire& wire) { return start_consumer(wire, queue, offset, count); });
+    auto start = [queue = input.queue, offset = input.offset, count = input.count](AmqpWire& wire) { return start_consumer(wire, queue, offset, count); };
+    auto started = co_await connection->run(std::move(start));
     if (started.is_error()) {
         co_await connection->close(AmqpCloseScope::ConnectionOnly);
         co_return started.release_error();
     }
     auto const truncate = input.truncate ? static_cast<std::size_t>(*input.truncate) : default_payload_truncate;
-    auto collected = co_await connection->run([token, count = input.count, truncate](AmqpWire& wire) { return collect(wire, token, count, truncate); });
+    auto read = [token, count = input.count, truncate](AmqpWire& wire) { return collect(wire, token, count, truncate); };
+    auto collected = co_await connection->run(std::move(read));
     if (collected.is_error()) {
         co_await connection->close(AmqpCloseScope::ConnectionOnly);
         co_return collected.release_error();

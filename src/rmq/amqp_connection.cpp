@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <thread>
 
+// GCC 12 pairs asio's coroutine-frame allocation with the wrong deallocation once enough coroutines are
+// inlined into one file and warns (-Wmismatched-new-delete); asio allocates and frees frames with its own pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace velmora {
 
 namespace {
@@ -388,10 +392,11 @@ AmqpConnection::~AmqpConnection()
 
 Task<void> AmqpConnection::close(AmqpCloseScope scope)
 {
-    co_await run([scope](AmqpWire& wire) {
+    auto job = [scope](AmqpWire& wire) {
         wire.close(scope);
         return true;
-    });
+    };
+    co_await run(std::move(job));
 }
 
 Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, std::string vhost)
@@ -404,11 +409,12 @@ Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, st
     asio::steady_timer timer(executor, deadline);
     auto job = [params = std::move(params), vhost = std::move(vhost), deadline](AmqpWire& wire) { return wire.open(params, vhost, deadline); };
     // The connect is raced against the deadline; when the deadline wins, the connect is left to finish or fail
-    // on its own thread, which then closes whatever it opened.
-    auto raced = co_await asio::experimental::make_parallel_group(
-        detail::run_on_worker<Result<void, std::string>>(worker, std::move(job), asio::experimental::deferred),
-        timer.async_wait(asio::experimental::deferred))
-                     .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    // on its own thread, which then closes whatever it opened. Operations are named values: GCC 12 destroys
+    // temporaries built inside a co_await expression twice.
+    auto group = asio::experimental::make_parallel_group(
+        detail::run_on_worker<Result<void, std::string>>(worker, std::move(job), asio::experimental::deferred), timer.async_wait(asio::experimental::deferred));
+    auto race = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    auto raced = co_await std::move(race);
     auto opened = std::move(std::get<1>(raced));
     if (std::get<0>(raced)[0] != 0 || !opened) {
         worker->stop();

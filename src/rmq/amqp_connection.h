@@ -181,7 +181,9 @@ public:
     auto run(Job job) -> Task<std::invoke_result_t<Job&, AmqpWire&>>
     {
         using R = std::invoke_result_t<Job&, AmqpWire&>;
-        auto value = co_await detail::run_on_worker<R>(m_worker, std::move(job), asio::use_awaitable);
+        // A named operation: GCC 12 destroys temporaries built inside a co_await expression twice.
+        auto operation = detail::run_on_worker<R>(m_worker, std::move(job), asio::use_awaitable);
+        auto value = co_await std::move(operation);
         co_return std::move(*value);
     }
 

@@ -8,7 +8,9 @@
 #include "support/child_process.h"
 #include "support/invoke_environment.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -36,11 +38,30 @@ public:
     // Sends the call and answers its line: {"id":n,"ok":…} or {"id":n,"error":…}; null when none came.
     JsonValue call(std::string_view command, JsonValue arguments = JsonObject())
     {
+        auto const id = send(command, std::move(arguments));
+        return id ? answer(*id) : JsonValue();
+    }
+
+    // Sends the call without waiting, so a second one (such as cancel_task) can follow while it runs; answers
+    // its id for `answer`, or nothing when the process took no input.
+    std::optional<std::uint64_t> send(std::string_view command, JsonValue arguments = JsonObject())
+    {
         auto const id = static_cast<std::uint64_t>(++m_next_id);
         auto line = write_json(JsonValue::object({ { "id", id }, { "command", command }, { "args", std::move(arguments) } }));
         line.push_back('\n');
         if (::write(m_input, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            return nullptr;
+            return std::nullopt;
+        return id;
+    }
+
+    // Waits for the answer line of call `id`; lines of other calls that come first are kept for their own wait.
+    JsonValue answer(std::uint64_t id)
+    {
+        if (auto kept = m_answers.find(id); kept != m_answers.end()) {
+            auto found = std::move(kept->second);
+            m_answers.erase(kept);
+            return found;
+        }
         while (true) {
             auto next = read_line();
             if (!next)
@@ -49,8 +70,14 @@ public:
             if (parsed.is_error() || !parsed.value().is_object())
                 continue;
             auto const* answered = parsed.value().as_object().find("id");
-            if (answered && answered->is_number() && answered->as_number().as_unsigned() == id)
+            if (!answered || !answered->is_number())
+                continue;
+            auto const answered_id = answered->as_number().as_unsigned();
+            if (!answered_id)
+                continue;
+            if (*answered_id == id)
                 return parsed.release_value();
+            m_answers.emplace(*answered_id, parsed.release_value());
         }
     }
 
@@ -100,6 +127,8 @@ private:
     int m_next_id { 0 };
     bool m_stuck { false };
     std::string m_buffer;
+    // Answers read while waiting for another call, by id.
+    std::map<std::uint64_t, JsonValue> m_answers;
     std::string m_all_output;
 };
 
