@@ -166,15 +166,8 @@ DeliveryView delivery_view(amqp_envelope_t const& envelope)
 JsonObject delivery_to_record(DeliveryView const& delivery, std::size_t truncate)
 {
     auto const& body = delivery.body;
-    JsonValue payload;
-    char const* payload_encoding;
-    if (is_valid_utf8(body)) {
-        payload = JsonValue(cut_text(body, truncate));
-        payload_encoding = "string";
-    } else {
-        payload = JsonValue(base64_encode(body.substr(0, std::min(truncate, body.size()))));
-        payload_encoding = "base64";
-    }
+    auto const is_text = is_valid_utf8(body);
+    auto payload = is_text ? JsonValue(cut_text(body, truncate)) : JsonValue(base64_encode(body.substr(0, std::min(truncate, body.size()))));
     auto const* properties = delivery.properties;
     auto const message_id = optional_property(properties, AMQP_BASIC_MESSAGE_ID_FLAG, &amqp_basic_properties_t::message_id);
     std::optional<std::uint64_t> timestamp;
@@ -188,7 +181,7 @@ JsonObject delivery_to_record(DeliveryView const& delivery, std::size_t truncate
     record.set("routing_key", JsonValue(to_valid_utf8(delivery.routing_key)));
     record.set("properties", JsonValue(properties_to_json(properties)));
     record.set("payload", std::move(payload));
-    record.set("payload_encoding", JsonValue(payload_encoding));
+    record.set("payload_encoding", JsonValue(is_text ? "string" : "base64"));
     record.set("fingerprint", JsonValue(message_fingerprint(delivery.exchange, delivery.routing_key, body.size(), message_id, timestamp, body)));
     record.set("offset", stream_offset(properties));
     return record;

@@ -31,6 +31,8 @@ inline constexpr std::size_t default_payload_truncate = 50000;
 // payload, payload_encoding, fingerprint, offset. The payload is cut to `truncate` bytes.
 JsonObject delivery_to_record(DeliveryView const& delivery, std::size_t truncate);
 
+// Never fails: the long string ('S', rabbitmq-c's UTF8 kind) becomes text with U+FFFD for each bad sequence,
+// the byte array ('x', BYTES) padded base64, a float that isn't finite and void null.
 JsonValue field_value_to_json(amqp_field_value_t const& value);
 // Keys in ascending byte order, whatever their order on the wire.
 JsonObject field_table_to_json(amqp_table_t const& table);
