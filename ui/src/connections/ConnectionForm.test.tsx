@@ -214,6 +214,26 @@ describe("the sections", () => {
     expect(screen.queryByRole("button", { name: "Clear file" })).not.toBeInTheDocument();
   });
 
+  it("picks a file in the native open dialog, starting at the current path; cancelling changes nothing", async () => {
+    let chosen: string | null = "/etc/velmora/ca.pem";
+    invoke.mockImplementation(async (command: string) => (command === "plugin:dialog|open" ? chosen : null));
+    const { user } = renderForm();
+    await user.click(section("TLS"));
+    const [chooseCa] = screen.getAllByRole("button", { name: "Choose file..." });
+    await user.click(chooseCa);
+    expect(field("Certificate authority")).toHaveValue("/etc/velmora/ca.pem");
+    expect(field("Certificate authority")).toHaveAttribute("title", "/etc/velmora/ca.pem");
+    chosen = null;
+    await user.click(chooseCa);
+    expect(field("Certificate authority")).toHaveValue("/etc/velmora/ca.pem");
+    expect(callsOf(invoke, "plugin:dialog|open")).toEqual([
+      { multiple: false, directory: false },
+      { multiple: false, directory: false, defaultPath: "/etc/velmora/ca.pem" },
+    ]);
+    await user.click(screen.getByRole("button", { name: "Clear file" }));
+    expect(field("Certificate authority")).toHaveValue("");
+  });
+
   it("AMQP moves the usual port with the amqps switch and leaves a chosen one", async () => {
     const { user } = renderForm();
     await user.type(field("Management API URL"), "http://rabbit.eu:15672");
