@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { tabId, type TabSpec } from "./tab";
+import { tabConnectionId, tabId, type TabSpec } from "./tab";
 
 const c1 = { id: "c1", name: "Billing", summary: "http://billing:15672" };
 const renamed = { id: "c1", name: "Billing EU", summary: "https://billing:15671" };
@@ -26,5 +26,15 @@ describe("tabId", () => {
     ["names that would join alike", { kind: "queue", connection: c1, vhost: "a\u0000b", name: "c" }, { kind: "queue", connection: c1, vhost: "a", name: "b\u0000c" }],
   ])("keeps apart %s", (_case, a, b) => {
     expect(tabId(a)).not.toBe(tabId(b));
+  });
+});
+
+describe("tabConnectionId", () => {
+  it.each([
+    ["a connection's tab", { connection: c1 }, "c1"],
+    ["the all-clusters tab", { connection: null }, ""],
+    ["no tab", null, ""],
+  ])("of %s is %j", (_case, tab, id) => {
+    expect(tabConnectionId(tab)).toBe(id);
   });
 });

@@ -55,3 +55,8 @@ export type TabSpec = { kind: TabKind } & Partial<Omit<Tab, "id" | "kind">>;
 export function tabId(spec: TabSpec): string {
   return JSON.stringify([spec.kind, spec.connection?.id ?? null, spec.vhost ?? null, spec.name ?? "", spec.section ?? ""]);
 }
+
+/** The id of the tab's connection; the empty string for a tab without one. */
+export function tabConnectionId(tab: Pick<Tab, "connection"> | null | undefined): string {
+  return tab?.connection?.id ?? "";
+}
