@@ -131,8 +131,7 @@ TEST_F(OpenSessionTest, RefusesBeforeSendingAnything)
             "invalid input: SSH password not set" },
         { "SSH key path missing", [](auto& p) { p.ssh_tunnel = SshTunnelOptions { true, "bastion", 22, "jump", SshAuthMethod::PrivateKey, {}, false }; },
             "invalid input: SSH private key path not set" },
-        { "SSH agent", [](auto& p) { p.ssh_tunnel = SshTunnelOptions { true, "bastion", 22, "jump", SshAuthMethod::Agent, {}, false }; },
-            "ssh tunnel error: SSH agent authentication is not yet supported" },
+        // The agent is refused only after the SSH handshake (ssh_tunnel_session_test).
         { "CA file missing", [&](auto& p) { p.tls.ca_file = missing; },
             "invalid input: can't read the CA file " + missing + ": No such file or directory" },
         { "CA file not PEM", [&](auto& p) { p.tls.ca_file = not_pem; }, "invalid input: the CA file " + not_pem + " isn't PEM: builder error" },

@@ -96,31 +96,53 @@ TEST_F(SetupTest, FirstStartCreatesOnlyTheDataFolderAndRegistersBothRecords)
     EXPECT_EQ(m_log.lines(), good_start());
 }
 
-TEST_F(SetupTest, LoadsKnownHostsAndStartsEmptyOnAnythingButAnObjectOfStrings)
+TEST_F(SetupTest, LoadsKnownHostsAndMovesAsideAnythingButAnObjectOfStrings)
 {
     struct Row {
         std::string file;
         StringMap expected;
+        // Not an object of strings: kept under another name, so the next save can't destroy it.
+        bool moved_aside;
     };
     Row const rows[] = {
-        { R"({"broker:22":"SHA256:abc"})", { { "broker:22", "SHA256:abc" } } },
-        { " \n{\"a:22\":\"x\",\"b:2222\":\"y\"}\n", { { "a:22", "x" }, { "b:2222", "y" } } },
-        { "{}", {} },
-        { "[]", {} },
-        { R"({"broker:22":5})", {} },
-        { R"({"broker:22":"SHA256:abc")", {} },
-        { R"({"broker:22":"SHA256:abc"} {})", {} },
-        { "", {} },
+        { R"({"broker:22":"SHA256:abc"})", { { "broker:22", "SHA256:abc" } }, false },
+        { " \n{\"a:22\":\"x\",\"b:2222\":\"y\"}\n", { { "a:22", "x" }, { "b:2222", "y" } }, false },
+        { "{}", {}, false },
+        { "[]", {}, true },
+        { R"({"broker:22":5})", {}, true },
+        { R"({"broker:22":"SHA256:abc")", {}, true },
+        { R"({"broker:22":"SHA256:abc"} {})", {}, true },
+        { "", {}, true },
     };
     for (auto const& row : rows) {
+        std::filesystem::remove_all(data());
         LogCapture log;
         write_data_file("ssh_known_hosts.json", row.file);
         HeadlessApp app(1);
         auto registry = setup_app(app);
         ASSERT_FALSE(registry.is_error()) << row.file;
         EXPECT_EQ(registry.value().state->known_hosts->map, row.expected) << row.file;
-        EXPECT_EQ(read_file(data() / "ssh_known_hosts.json"), row.file);
-        EXPECT_EQ(log.lines(), good_start()) << row.file;
+        if (!row.moved_aside) {
+            EXPECT_EQ(read_file(data() / "ssh_known_hosts.json"), row.file);
+            EXPECT_EQ(log.lines(), good_start()) << row.file;
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(data() / "ssh_known_hosts.json")) << row.file;
+        std::vector<std::filesystem::path> copies;
+        for (auto const& entry : std::filesystem::directory_iterator(data())) {
+            if (entry.path().filename().string().starts_with("ssh_known_hosts.json.corrupt-"))
+                copies.push_back(entry.path());
+        }
+        ASSERT_EQ(copies.size(), 1u) << row.file;
+        EXPECT_EQ(read_file(copies[0]), row.file);
+        auto const lines = log.lines();
+        ASSERT_EQ(lines.size(), 4u) << row.file;
+        EXPECT_EQ(lines[0], startup_line());
+        EXPECT_EQ(lines[1], profiles_line());
+        EXPECT_TRUE(lines[2].starts_with(fmt::format("WARN  [state] {} is not a JSON object of strings (", (data() / "ssh_known_hosts.json").string())))
+            << lines[2];
+        EXPECT_TRUE(lines[2].ends_with(fmt::format("); moved it to {} and starting with no remembered SSH hosts", copies[0].string()))) << lines[2];
+        EXPECT_EQ(lines[3], secrets_line());
     }
 }
 

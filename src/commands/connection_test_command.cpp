@@ -10,6 +10,9 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
+#include <asio/read.hpp>
+#include <asio/ssl.hpp>
+#include <asio/write.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/redirect_error.hpp>
@@ -17,6 +20,7 @@
 #include <asio/strand.hpp>
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -83,7 +87,13 @@ Task<std::optional<bool>> probe_amqp(BrokerSession& session)
     auto params = co_await amqp_params(session);
     if (params.is_error() || !params.value())
         co_return std::nullopt;
-    auto reached = co_await probe_amqp_port(params.value()->host, params.value()->port);
+    auto const& target = *params.value();
+    // A tunnel's local end accepts whether or not the broker behind it answers: ask the broker itself.
+    if (target.tls_server_name) {
+        auto answered = co_await probe_amqp_protocol(target.host, target.port, target.tls, *target.tls_server_name);
+        co_return answered;
+    }
+    auto reached = co_await probe_amqp_port(target.host, target.port);
     co_return reached;
 }
 
@@ -175,6 +185,87 @@ Task<bool> probe_on_strand(std::string host, std::uint16_t port)
     co_return probe->outcome.value_or(false);
 }
 
+// The AMQP exchange of one protocol probe, on one strand like the port probe: the deadline closes the socket,
+// which ends whatever step is waiting.
+struct ProtocolProbe {
+    explicit ProtocolProbe(asio::any_io_executor const& strand)
+        : tls_context(asio::ssl::context::tls_client)
+        , stream(strand, tls_context)
+        , deadline(strand)
+    {
+    }
+
+    asio::ssl::context tls_context;
+    asio::ssl::stream<asio::ip::tcp::socket> stream;
+    asio::steady_timer deadline;
+};
+
+// The first bytes of the broker's connection.start: a method frame (type 1) on channel 0, a four-byte size,
+// then class 10 (connection), method 10 (start).
+bool is_connection_start(std::array<unsigned char, 11> const& frame)
+{
+    return frame[0] == 1 && frame[1] == 0 && frame[2] == 0 && frame[7] == 0 && frame[8] == 10 && frame[9] == 0 && frame[10] == 10;
+}
+
+Task<bool> exchange_protocol_header(std::shared_ptr<ProtocolProbe> probe, std::string host, std::uint16_t port, bool tls, std::string server_name)
+{
+    std::error_code error;
+    auto& socket = probe->stream.next_layer();
+    auto const address = asio::ip::make_address(host, error);
+    if (error)
+        co_return false;
+    co_await socket.async_connect(asio::ip::tcp::endpoint(address, port), asio::redirect_error(asio::use_awaitable, error));
+    if (error)
+        co_return false;
+    static constexpr char header[] = { 'A', 'M', 'Q', 'P', 0, 0, 9, 1 };
+    std::array<unsigned char, 11> frame {};
+    if (tls) {
+        // Only that the broker speaks TLS here: the certificate is checked by the AMQP client that connects for real.
+        probe->stream.set_verify_mode(asio::ssl::verify_none);
+        SSL_set_tlsext_host_name(probe->stream.native_handle(), server_name.c_str());
+        co_await probe->stream.async_handshake(asio::ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, error));
+        if (error)
+            co_return false;
+        co_await asio::async_write(probe->stream, asio::buffer(header), asio::redirect_error(asio::use_awaitable, error));
+        if (error)
+            co_return false;
+        co_await asio::async_read(probe->stream, asio::buffer(frame), asio::redirect_error(asio::use_awaitable, error));
+    } else {
+        co_await asio::async_write(socket, asio::buffer(header), asio::redirect_error(asio::use_awaitable, error));
+        if (error)
+            co_return false;
+        co_await asio::async_read(socket, asio::buffer(frame), asio::redirect_error(asio::use_awaitable, error));
+    }
+    co_return !error && is_connection_start(frame);
+}
+
+Task<bool> protocol_probe_on_strand(std::string host, std::uint16_t port, bool tls, std::string server_name)
+{
+    auto strand = co_await asio::this_coro::executor;
+    auto probe = std::make_shared<ProtocolProbe>(strand);
+    probe->deadline.expires_after(probe_deadline);
+    probe->deadline.async_wait([probe](std::error_code error) {
+        if (error)
+            return;
+        std::error_code ignored;
+        probe->stream.next_layer().close(ignored);
+    });
+    auto answered = co_await exchange_protocol_header(probe, std::move(host), port, tls, std::move(server_name));
+    probe->deadline.cancel();
+    std::error_code ignored;
+    probe->stream.next_layer().close(ignored);
+    co_return answered;
+}
+
+}
+
+Task<bool> probe_amqp_protocol(std::string host, std::uint16_t port, bool tls, std::string server_name)
+{
+    auto executor = co_await asio::this_coro::executor;
+    auto strand = asio::make_strand(executor);
+    auto probe = protocol_probe_on_strand(std::move(host), port, tls, std::move(server_name));
+    auto answered = co_await asio::co_spawn(strand, std::move(probe), asio::use_awaitable);
+    co_return answered;
 }
 
 Task<bool> probe_amqp_port(std::string host, std::uint16_t port)

@@ -21,4 +21,9 @@ Task<Result<JsonValue>> test_connection(AppState& state, ConnectionProfileInput 
 // connection is closed at once.
 Task<bool> probe_amqp_port(std::string host, std::uint16_t port);
 
+// For an AMQP target behind an SSH tunnel, whose local end accepts even when the broker can't be reached: whether
+// the broker answers the AMQP 0-9-1 protocol header with the start of connection.start within 4 s, after a TLS
+// handshake naming `server_name` when `tls` is set. `host` is an IP address (the tunnel's local end).
+Task<bool> probe_amqp_protocol(std::string host, std::uint16_t port, bool tls, std::string server_name);
+
 }

@@ -36,6 +36,8 @@ struct Login {
 struct AmqpTarget {
     std::string host;
     std::uint16_t port { 0 };
+    // Through a tunnel: the broker's own host name, which TLS still sends and checks.
+    std::optional<std::string> tls_server_name;
 };
 
 bool is_blank(std::string_view text)
@@ -108,8 +110,8 @@ std::optional<AmqpTarget> amqp_target(ConnectionProfile const& profile, Manageme
     if (!profile.amqp.enabled)
         return std::nullopt;
     if (profile.amqp.host && !is_blank(*profile.amqp.host))
-        return AmqpTarget { *profile.amqp.host, profile.amqp.port };
-    return AmqpTarget { url.target_host(), profile.amqp.port };
+        return AmqpTarget { *profile.amqp.host, profile.amqp.port, std::nullopt };
+    return AmqpTarget { url.target_host(), profile.amqp.port, std::nullopt };
 }
 
 std::chrono::milliseconds request_timeout(ConnectionProfile const& profile)
@@ -189,6 +191,7 @@ Result<AmqpInputs> read_amqp_inputs(ConnectionProfile const& profile, AmqpTarget
     inputs.user_name = user_name;
     inputs.password = login.password.value_or("");
     inputs.tls = profile.amqp.tls;
+    inputs.tls_server_name = target.tls_server_name;
     inputs.external_login = profile.auth == AuthKind::X509;
     inputs.ca_certificates = TRY(read_amqp_file(profile.tls.ca_file));
     auto certificate = TRY(read_amqp_file(profile.tls.cert_file));
@@ -283,7 +286,7 @@ Task<Result<OpenedSession>> open_session(ConnectionProfile const& profile, Secre
                 log_warn(log_target::rmq, "no AMQP tunnel for \"{}\": {}", profile.name, amqp_tunnel.error().display());
                 amqp.reset();
             } else {
-                amqp = AmqpTarget { "127.0.0.1", amqp_tunnel.value()->local_port() };
+                amqp = AmqpTarget { "127.0.0.1", amqp_tunnel.value()->local_port(), amqp->host };
                 tunnels.push_back(amqp_tunnel.release_value());
             }
         }

@@ -1,6 +1,13 @@
 #include "support/ssh_peer.h"
 
+#include "encoding/base64.h"
+
 #include <fmt/format.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <charconv>
@@ -127,6 +134,59 @@ SshPeerLookup const& ssh_peer()
     if (written != static_cast<ssize_t>(text.size()))
         return ::testing::AssertionFailure() << "can't append to " << peer.authorized_keys << ": " << std::strerror(error);
     return ::testing::AssertionSuccess();
+}
+
+int connect_local(std::uint16_t port)
+{
+    int const socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    timeval const guard { 60, 0 };
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int const error = errno;
+        ::close(socket);
+        errno = error;
+        return -1;
+    }
+    return socket;
+}
+
+bool amqp_answers_through(std::uint16_t port)
+{
+    int const socket = connect_local(port);
+    if (socket < 0)
+        return false;
+    std::string const header { "AMQP\0\0\x09\x01", 8 };
+    std::string reply;
+    if (::send(socket, header.data(), header.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(header.size())) {
+        char buffer[64];
+        for (ssize_t count; reply.size() < 11 && (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(socket);
+    // A method frame on channel 0 whose method is connection.start (class 10, method 10).
+    return reply.size() >= 11 && reply[0] == 1 && reply[1] == 0 && reply[2] == 0 && reply.substr(7, 4) == std::string("\0\x0a\0\x0a", 4);
+}
+
+std::string exchange_through(int socket, std::string_view request)
+{
+    if (!request.empty() && ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return {};
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t count; (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        reply.append(buffer, static_cast<std::size_t>(count));
+    return reply;
+}
+
+std::string http_get_request(std::string_view host, std::string_view path, std::string_view user, std::string_view password)
+{
+    return fmt::format("GET {} HTTP/1.0\r\nHost: {}\r\nAuthorization: Basic {}\r\n\r\n", path, host, base64_encode(fmt::format("{}:{}", user, password)));
 }
 
 }

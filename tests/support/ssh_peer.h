@@ -59,6 +59,19 @@ SshPeerLookup read_ssh_peer(std::filesystem::path const& env_file);
     }                                                                   \
     ::velmora::test_support::SshPeer const& name = *name##_lookup_.peer
 
+// Raw traffic to a tunnel's local end on 127.0.0.1, bounded by a one-minute receive guard so a broken tunnel
+// fails a test instead of hanging it.
+//
+// A connected socket, or -1 with errno set (ECONNREFUSED when nothing listens there any more).
+int connect_local(std::uint16_t port);
+// Whether the broker behind the port answers the AMQP 0-9-1 protocol header with connection.start.
+bool amqp_answers_through(std::uint16_t port);
+// Sends the whole text (nothing when it is empty) and reads until the other side closes; what came back ("" when the connection was
+// closed without an answer).
+std::string exchange_through(int socket, std::string_view request);
+// "GET {path}" over HTTP/1.0 with basic credentials and "Host: {host}"; the whole answer, head and body.
+std::string http_get_request(std::string_view host, std::string_view path, std::string_view user, std::string_view password);
+
 // Appends one public key line (as in an OpenSSH ".pub" file) to the user's authorized_keys in a single write,
 // so tests running side by side never tear each other's lines. Keys stay authorized for the rest of the run.
 ::testing::AssertionResult authorize_public_key(SshPeer const& peer, std::string_view line);
