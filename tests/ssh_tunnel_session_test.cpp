@@ -1,0 +1,236 @@
+// Sessions and connection tests whose broker is reached through an SSH tunnel, against the test run's OpenSSH
+// server and broker: the management API and AMQP through the tunnels, TLS names kept, tunnels stopped on close.
+#include "commands/connection_test_command.h"
+#include "connection_store.h"
+#include "json/writer.h"
+#include "platform/async.h"
+#include "platform/async_runtime.h"
+#include "rmq/amqp_params.h"
+#include "rmq/management_request.h"
+#include "rmq/open_session.h"
+#include "support/broker_peer.h"
+#include "support/fake_app.h"
+#include "support/files.h"
+#include "support/loopback_http_stub.h"
+#include "support/memory_secret_store.h"
+#include "support/ssh_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+
+using namespace velmora;
+using namespace velmora::test_support;
+
+namespace {
+
+class SshTunnelSessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SSH_PEER(ssh);
+        REQUIRE_BROKER_PEER(broker);
+        m_ssh = &ssh;
+        m_broker = &broker;
+        auto known_hosts = KnownHosts::load(m_data.path());
+        ASSERT_FALSE(known_hosts.is_error());
+        m_known_hosts = known_hosts.release_value();
+        ASSERT_FALSE(m_secrets->set("tunnelled", SecretKind::Password, m_broker->admin_password).is_error());
+        ASSERT_FALSE(m_secrets->set("tunnelled", SecretKind::SshPassword, m_ssh->password).is_error());
+    }
+
+    SshTunnelOptions tunnel(SshAuthMethod method = SshAuthMethod::Password) const
+    {
+        return SshTunnelOptions { true, m_ssh->host, m_ssh->port, m_ssh->user, method, std::nullopt, false };
+    }
+
+    // The broker as the SSH server sees it: plain management API and AMQP on 127.0.0.1.
+    ConnectionProfile plain_profile() const
+    {
+        ConnectionProfile profile;
+        profile.id = "tunnelled";
+        profile.name = "through the bastion";
+        profile.source = ManualSource { m_broker->host, m_broker->http_port };
+        profile.username = m_broker->admin_user;
+        profile.has_password = true;
+        profile.amqp = AmqpOptions { true, std::nullopt, m_broker->amqp_port, false };
+        profile.ssh_tunnel = tunnel();
+        return profile;
+    }
+
+    // Both over TLS under the name the certificates carry, "localhost".
+    ConnectionProfile tls_profile() const
+    {
+        auto profile = plain_profile();
+        profile.source = UriSource { m_broker->management_tls_url() };
+        profile.tls = TlsOptions { true, m_broker->tls_ca.string(), m_broker->tls_client_cert.string(), m_broker->tls_client_key.string(), false };
+        profile.amqp = AmqpOptions { true, std::nullopt, m_broker->amqps_port, true };
+        return profile;
+    }
+
+    Result<OpenedSession> open(ConnectionProfile const& profile)
+    {
+        return run_task_blocking(m_runtime, open_session(profile, *m_secrets, *m_known_hosts));
+    }
+
+    Result<std::string> get(std::shared_ptr<BrokerSession> session, std::string path)
+    {
+        ManagementRequest request { HttpMethod::Get, std::move(path), std::nullopt, std::move(session) };
+        return run_task_blocking(m_runtime, management_request(std::move(request)));
+    }
+
+    AmqpParams params_of(BrokerSession& session)
+    {
+        auto params = run_task_blocking(m_runtime, amqp_params(session));
+        EXPECT_FALSE(params.is_error());
+        EXPECT_TRUE(!params.is_error() && params.value());
+        return params.is_error() || !params.value() ? AmqpParams {} : *params.value();
+    }
+
+    std::vector<std::uint16_t> local_ports(BrokerSession& session)
+    {
+        std::vector<std::uint16_t> ports;
+        std::lock_guard guard(session.tunnels_mutex);
+        for (auto const& tunnel : session.tunnels)
+            ports.push_back(tunnel->local_port());
+        return ports;
+    }
+
+    LogCapture m_log;
+    SshPeer const* m_ssh { nullptr };
+    BrokerPeer const* m_broker { nullptr };
+    TempFolder m_data;
+    AsyncRuntime m_runtime { 2 };
+    std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<KnownHosts> m_known_hosts;
+};
+
+TEST_F(SshTunnelSessionTest, ASessionReachesTheManagementApiAndAmqpThroughItsTwoTunnels)
+{
+    auto opened = open(plain_profile());
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    auto& [session, server] = opened.value();
+    EXPECT_TRUE(server.server_version.has_value());
+    EXPECT_EQ(server.user, m_broker->admin_user);
+    auto const ports = local_ports(*session);
+    ASSERT_EQ(ports.size(), 2u);
+
+    auto overview = get(session, "overview");
+    ASSERT_FALSE(overview.is_error()) << overview.error().display();
+    EXPECT_NE(overview.value().find("\"rabbitmq_version\""), std::string::npos);
+
+    auto const params = params_of(*session);
+    EXPECT_EQ(params.host, "127.0.0.1");
+    EXPECT_EQ(params.port, ports[1]);
+    EXPECT_EQ(params.tls_server_name, m_broker->host);
+    EXPECT_TRUE(amqp_answers_through(params.port));
+
+    // Closing stops both accept loops: their ports refuse new connections.
+    run_task_blocking(m_runtime, close_session(*session));
+    for (auto const port : ports) {
+        EXPECT_EQ(connect_local(port), -1) << port;
+        EXPECT_EQ(errno, ECONNREFUSED) << port;
+    }
+}
+
+// The connections go to the tunnels' local ends while TLS still sends and checks the broker's own name.
+TEST_F(SshTunnelSessionTest, OverTlsTheBrokersNameIsKeptThroughTheTunnels)
+{
+    auto opened = open(tls_profile());
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    auto& session = opened.value().session;
+    auto whoami = get(session, "whoami");
+    ASSERT_FALSE(whoami.is_error()) << whoami.error().display();
+    EXPECT_NE(whoami.value().find(m_broker->admin_user), std::string::npos);
+
+    auto const params = params_of(*session);
+    EXPECT_EQ(params.host, "127.0.0.1");
+    EXPECT_TRUE(params.tls);
+    EXPECT_EQ(params.tls_server_name, "localhost");
+    EXPECT_TRUE(run_task_blocking(m_runtime, probe_amqp_protocol(params.host, params.port, true, "localhost")));
+    run_task_blocking(m_runtime, close_session(*session));
+}
+
+TEST_F(SshTunnelSessionTest, TheProtocolProbeWantsConnectionStart)
+{
+    struct Row {
+        char const* name;
+        std::uint16_t port;
+        bool tls;
+        bool answered;
+    };
+    Row const rows[] = {
+        { "AMQP", m_broker->amqp_port, false, true },
+        { "AMQP over TLS", m_broker->amqps_port, true, true },
+        { "TLS to a plain AMQP port", m_broker->amqp_port, true, false },
+        { "the management API", m_broker->http_port, false, false },
+        { "nothing listening", refused_loopback_port(), false, false },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(run_task_blocking(m_runtime, probe_amqp_protocol("127.0.0.1", row.port, row.tls, "localhost")), row.answered) << row.name;
+}
+
+TEST_F(SshTunnelSessionTest, TheAgentIsRefusedAfterTheHandshakeWithTheServerRemembered)
+{
+    auto profile = plain_profile();
+    profile.ssh_tunnel = tunnel(SshAuthMethod::Agent);
+    auto opened = open(profile);
+    ASSERT_TRUE(opened.is_error());
+    EXPECT_EQ(opened.error().display(), "ssh tunnel error: SSH agent authentication is not yet supported");
+    EXPECT_EQ(read_file(m_data.path() / "ssh_known_hosts.json"),
+        fmt::format("{{\n  \"{}:{}\": \"{}\"\n}}", m_ssh->host, m_ssh->port, m_ssh->host_key_fingerprint));
+}
+
+class SshTunnelConnectionTest : public SshTunnelSessionTest {
+protected:
+    void SetUp() override
+    {
+        SshTunnelSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto store = load_connection_store(m_data.path());
+        ASSERT_FALSE(store.is_error());
+        m_state.connection_store = store.release_value();
+        m_state.secret_store = m_secrets;
+        m_state.known_hosts = m_known_hosts;
+    }
+
+    ConnectionProfileInput input(std::uint16_t amqp_port) const
+    {
+        ConnectionProfileInput input;
+        input.name = "through the bastion";
+        input.source = ManualSource { m_broker->host, m_broker->http_port };
+        input.username = m_broker->admin_user;
+        input.password = m_broker->admin_password;
+        input.amqp = AmqpOptions { true, std::nullopt, amqp_port, false };
+        input.ssh_tunnel = tunnel();
+        input.ssh_password = m_ssh->password;
+        return input;
+    }
+
+    std::string test(ConnectionProfileInput input)
+    {
+        auto result = run_task_blocking(m_runtime, test_connection(m_state, std::move(input)));
+        if (result.is_error())
+            return result.error().display();
+        return write_json(result.value());
+    }
+
+    AppState m_state;
+};
+
+TEST_F(SshTunnelConnectionTest, TheAmqpProbeAsksTheBrokerBehindTheTunnel)
+{
+    auto const reached = test(input(m_broker->amqp_port));
+    EXPECT_TRUE(reached.starts_with(R"({"success":true,"message":"Connected to )")) << reached;
+    EXPECT_TRUE(reached.ends_with(R"(,"amqpReachable":true})")) << reached;
+
+    // The tunnel to a closed port opens and its local end accepts; the broker's answer is what is missing.
+    auto const unreached = test(input(refused_loopback_port()));
+    EXPECT_TRUE(unreached.starts_with(R"({"success":true,)")) << unreached;
+    EXPECT_TRUE(unreached.ends_with(R"(,"amqpReachable":false})")) << unreached;
+}
+
+}
