@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -70,10 +71,11 @@ protected:
         return found;
     }
 
-    // Waits until the broker lists the read's consumer on the stream: by then the read has registered its task.
+    // Waits (up to a minute: the broker's listing lags behind) until the broker lists the read's consumer on the
+    // stream; by then the read has registered its task.
     bool consumer_listed() const
     {
-        for (int turn = 0; turn < 100; ++turn) {
+        for (int turn = 0; turn < 1200; ++turn) {
             auto const reply = management_call(peer(), "GET", "/api/consumers/%2F");
             auto parsed = parse_json(reply.body);
             if (!parsed.is_error() && parsed.value().is_array()) {
@@ -131,21 +133,36 @@ TEST_F(ReadStreamTest, ReadsFromEachKindOfOffset)
     EXPECT_TRUE(starting_with(log_lines(), "WARN  [logging] read_stream").empty());
 }
 
-TEST_F(ReadStreamTest, CancelEndsTheReadAndLeavesNoEntry)
+TEST_F(ReadStreamTest, CancelEndsTheReadWithWhatItCollected)
 {
     stream_with(0);
     auto const session = connected(save(admin_input("cancel")));
-    auto const execution = unique_name("execution");
-    auto const reading = invoke().send("read_stream", JsonValue(read_arguments(session, execution, kind("next"), 10)));
-    ASSERT_TRUE(reading);
-    ASSERT_TRUE(consumer_listed());
-    EXPECT_EQ(ok(call("cancel_task", with({}, { { "executionId", execution } }))), JsonValue());
-    // Published after the cancel: a read that had not stopped would collect it within its first window.
-    {
+    // A steady trickle keeps the read's windows from running out, so only its count (far off) or a cancel ends it.
+    std::atomic<bool> trickling { true };
+    std::atomic<int> published { 0 };
+    std::thread trickle([&] {
         AmqpTestClient client(peer());
-        EXPECT_TRUE(client.publish("", m_stream, "late"));
-    }
-    EXPECT_EQ(ok(invoke().answer(*reading)), JsonValue(JsonArray()));
+        while (trickling && client.publish("", m_stream, fmt::format("t{}", published.load()))) {
+            ++published;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    auto const execution = unique_name("execution");
+    auto const reading = invoke().send("read_stream", JsonValue(read_arguments(session, execution, kind("next"), 1000)));
+    ASSERT_TRUE(reading);
+    // Listed by the broker means registered: the read registers before it connects.
+    bool const listed = consumer_listed();
+    EXPECT_EQ(ok(call("cancel_task", with({}, { { "executionId", execution } }))), JsonValue());
+    auto const records = ok(invoke().answer(*reading));
+    trickling = false;
+    trickle.join();
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(records.is_array());
+    EXPECT_LT(records.as_array().size(), 1000u);
+    // What was collected is the trickle's, in order, without gaps.
+    auto const collected = payloads(records);
+    for (std::size_t index = 1; index < collected.size(); ++index)
+        EXPECT_EQ(std::stoi(collected[index].substr(1)), std::stoi(collected[index - 1].substr(1)) + 1);
     // The entry is gone with the read: cancelling again, or an id never used, changes nothing and fails nothing.
     EXPECT_EQ(ok(call("cancel_task", with({}, { { "executionId", execution } }))), JsonValue());
     EXPECT_EQ(ok(call("cancel_task", with({}, { { "executionId", "never-registered" } }))), JsonValue());

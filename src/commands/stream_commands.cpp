@@ -9,6 +9,10 @@
 #include <amqp.h>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <string_view>
 
 // GCC 12 pairs asio's coroutine-frame allocation with the wrong deallocation once enough coroutines are
@@ -109,13 +113,86 @@ Result<FrameOutcome> handle_other_frame(AmqpWire& wire)
     }
 }
 
+// Turns deliveries into records on a thread of its own while the connection's thread reads on: building a record
+// (fingerprint, UTF-8 checks, JSON) costs about as much as reading the delivery. rabbitmq-c's envelopes own their
+// memory (body, properties and names), so one can change threads whole.
+class RecordBuilder {
+public:
+    RecordBuilder(std::size_t expected, std::size_t truncate)
+        : m_truncate(truncate)
+    {
+        m_records.reserve(expected);
+        m_thread = std::thread([this] { build(); });
+    }
+
+    ~RecordBuilder() { finish(); }
+
+    RecordBuilder(RecordBuilder const&) = delete;
+    RecordBuilder& operator=(RecordBuilder const&) = delete;
+
+    // Takes the envelope over.
+    void add(amqp_envelope_t envelope)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_pending.push_back(envelope);
+        }
+        m_wake.notify_one();
+    }
+
+    // The records of every delivery added, in order.
+    JsonArray finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard guard(m_lock);
+                m_done = true;
+            }
+            m_wake.notify_one();
+            m_thread.join();
+        }
+        return std::move(m_records);
+    }
+
+private:
+    void build()
+    {
+        std::deque<amqp_envelope_t> taken;
+        while (true) {
+            {
+                std::unique_lock lock(m_lock);
+                m_wake.wait(lock, [&] { return m_done || !m_pending.empty(); });
+                if (m_pending.empty())
+                    return;
+                taken.swap(m_pending);
+            }
+            for (auto& envelope : taken) {
+                m_records.push_back(JsonValue(delivery_to_record(delivery_view(envelope), m_truncate)));
+                amqp_destroy_envelope(&envelope);
+            }
+            taken.clear();
+        }
+    }
+
+    std::size_t m_truncate;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<amqp_envelope_t> m_pending;
+    bool m_done { false };
+    JsonArray m_records;
+    std::thread m_thread;
+};
+
 // Collects up to `count` records: the first window is 4 s, each later one 700 ms from the last delivery. The
 // cancel flag is looked at between waits of at most 50 ms, so a cancel ends the read within that time.
 Result<JsonArray> collect(AmqpWire& wire, CancelToken const& token, std::uint16_t count, std::size_t truncate)
 {
-    JsonArray records;
+    if (count == 0)
+        return JsonArray();
+    RecordBuilder builder(count, truncate);
+    std::size_t received = 0;
     auto deadline = std::chrono::steady_clock::now() + stream_first_window;
-    while (records.size() < count) {
+    while (received < count) {
         if (token.is_cancelled())
             break;
         auto const now = std::chrono::steady_clock::now();
@@ -128,8 +205,8 @@ Result<JsonArray> collect(AmqpWire& wire, CancelToken const& token, std::uint16_
         amqp_envelope_t envelope {};
         auto const reply = amqp_consume_message(wire.state(), &envelope, &timeout, 0);
         if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
-            records.push_back(JsonValue(delivery_to_record(delivery_view(envelope), truncate)));
-            amqp_destroy_envelope(&envelope);
+            builder.add(envelope);
+            ++received;
             deadline = std::chrono::steady_clock::now() + stream_next_window;
             continue;
         }
@@ -143,7 +220,7 @@ Result<JsonArray> collect(AmqpWire& wire, CancelToken const& token, std::uint16_
         }
         return wire.failure(reply, stream_channel);
     }
-    return records;
+    return builder.finish();
 }
 
 // Steps from the connect to the close; the caller registered the task and unregisters it. Jobs are named values:
