@@ -350,7 +350,8 @@ AllowTcpForwarding yes
 AllowUsers $user
 X11Forwarding no
 PrintMotd no
-LogLevel VERBOSE
+# DEBUG2 names the signature algorithm of each public-key login, which the tests check.
+LogLevel DEBUG2
 
 Match LocalPort $two_factor_port
     AuthenticationMethods password,publickey

@@ -6,6 +6,7 @@
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "support/broker_peer.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"
 #include "support/ssh_peer.h"
@@ -97,6 +98,28 @@ TEST_F(SshTunnelTest, APasswordTunnelCarriesAmqpAndRemembersTheServersKey)
     // The fingerprint is the one ssh-keygen shows for the server's ed25519 key, written exactly so.
     EXPECT_EQ(read_file(known_hosts_file()), fmt::format("{{\n  \"{}\": \"{}\"\n}}", host_key_name(), m_ssh->host_key_fingerprint));
     close(tunnel);
+}
+
+// The server offers rsa-sha2-512 and rsa-sha2-256; an RSA key signs with SHA-256.
+TEST_F(SshTunnelTest, AnRsaKeySignsWithSha256)
+{
+    TempFolder keys;
+    auto const key = keys.path() / "id_rsa";
+    auto const made = command_output(fmt::format("ssh-keygen -q -t rsa -b 2048 -N '' -C velmora-rsa-test -f '{}' 2>&1", key.string()));
+    ASSERT_EQ(made.status, 0) << made.output;
+    auto const public_line = read_file(key.string() + ".pub");
+    ASSERT_TRUE(authorize_public_key(*m_ssh, public_line));
+
+    auto opened = open(request(SshPrivateKeyCredentials { key.string(), std::nullopt }, m_broker->amqp_port));
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    EXPECT_TRUE(amqp_answers_through(opened.value()->local_port()));
+    close(*opened.value());
+
+    // "ssh-rsa {base64 key} comment": the key as the server's log quotes it.
+    auto const key_text = public_line.substr(8, public_line.find(' ', 8) - 8);
+    auto const log = read_file(m_ssh->log);
+    EXPECT_NE(log.find("attempting public key rsa-sha2-256 " + key_text), std::string::npos);
+    EXPECT_EQ(log.find("public key rsa-sha2-512 " + key_text), std::string::npos);
 }
 
 TEST_F(SshTunnelTest, RefusedLoginsAndTheAgent)

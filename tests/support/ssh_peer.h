@@ -31,7 +31,8 @@ struct SshPeer {
     std::string host_key_fingerprint;
     // Every host key's fingerprint: ed25519 first, then RSA.
     std::vector<std::string> host_key_fingerprints;
-    // The server's own log (VERBOSE): logins, refusals and forwarding requests.
+    // The server's own log (DEBUG2): logins with each public key's signature algorithm ("attempting public key
+    // rsa-sha2-256 {base64 key}"), refusals and forwarding requests.
     std::filesystem::path log;
 };
 
