@@ -13,6 +13,9 @@ export default mergeConfig(
       // Each test starts without the stubs and mocks of the one before.
       unstubGlobals: true,
       restoreMocks: true,
+      // Only a guard against a hung test: the suite runs beside the native tests and the window
+      // scenarios, and on two busy cores a form test that types a lot can take several seconds.
+      testTimeout: 30000,
     },
   }),
 );
