@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace velmora {
@@ -77,7 +78,8 @@ TEST(RequireAmqp, ASessionWithoutAmqpInputsIsRefused)
     EXPECT_EQ(params.value().port, 5673);
 }
 
-// Accepts one connection and copies bytes both ways to `target_port` on 127.0.0.1, as an SSH tunnel's local end does.
+// Accepts one connection and copies bytes both ways to `target_port` on 127.0.0.1, as an SSH tunnel's local end
+// does; keeps what the client sent.
 class LoopbackRelay {
 public:
     explicit LoopbackRelay(std::uint16_t target_port)
@@ -96,6 +98,12 @@ public:
             ::close(m_listener);
     }
     std::uint16_t port() const { return m_port; }
+
+    std::string client_bytes() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_client_bytes;
+    }
 
 private:
     void relay()
@@ -122,6 +130,10 @@ private:
                         continue;
                     auto const count = ::read(ends[side].fd, buffer, sizeof buffer);
                     open = count > 0 && ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count;
+                    if (open && side == 0) {
+                        std::lock_guard guard(m_lock);
+                        m_client_bytes.append(buffer, static_cast<std::size_t>(count));
+                    }
                 }
             }
         }
@@ -135,6 +147,8 @@ private:
     std::uint16_t m_port { 0 };
     int m_listener { -1 };
     std::atomic<bool> m_stop { false };
+    mutable std::mutex m_lock;
+    std::string m_client_bytes;
     std::thread m_thread;
 };
 
@@ -222,6 +236,59 @@ TEST_F(AmqpConnectionBroker, OpensWithItsNameAndClosesPolitely)
     EXPECT_TRUE(delete_user(peer(), user));
 }
 
+// The close methods as they go on the wire: class and method ids, reply code 200 and the short string "done".
+std::string const channel_close_frame = std::string("\x00\x14\x00\x28\x00\xc8\x04" "done" "\x00\x00\x00\x00", 15);
+std::string const connection_close_frame = std::string("\x00\x0a\x00\x32\x00\xc8\x04" "done" "\x00\x00\x00\x00", 15);
+
+std::vector<std::size_t> positions_of(std::string const& haystack, std::string const& needle)
+{
+    std::vector<std::size_t> found;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        found.push_back(at);
+    return found;
+}
+
+TEST_F(AmqpConnectionBroker, ClosesEachChannelThenTheConnectionWith200Done)
+{
+    struct Case {
+        AmqpCloseScope scope;
+        std::size_t channel_closes;
+    };
+    for (auto const& entry : { Case { AmqpCloseScope::ChannelsAndConnection, 2 }, Case { AmqpCloseScope::ConnectionOnly, 0 } }) {
+        LoopbackRelay relay(peer().amqp_port);
+        auto connection = connect(password_params("127.0.0.1", relay.port(), peer().admin_user, peer().admin_password));
+        ASSERT_FALSE(connection.is_error()) << connection.error().display();
+        auto open_two = [](AmqpWire& wire) { return wire.open_channel(1).is_error() || wire.open_channel(2).is_error(); };
+        EXPECT_FALSE(run_task_blocking(m_runtime, connection.value()->run(std::move(open_two))));
+        run_task_blocking(m_runtime, connection.value()->close(entry.scope));
+        auto const sent = relay.client_bytes();
+        auto const channels = positions_of(sent, channel_close_frame);
+        auto const connections = positions_of(sent, connection_close_frame);
+        ASSERT_EQ(channels.size(), entry.channel_closes);
+        ASSERT_EQ(connections.size(), 1u);
+        for (auto at : channels)
+            EXPECT_LT(at, connections.front());
+        // Channel 1 before channel 2: the channel number sits in the frame header, 5 bytes before the method.
+        if (channels.size() == 2) {
+            EXPECT_EQ(sent[channels[0] - 5], '\x01');
+            EXPECT_EQ(sent[channels[1] - 5], '\x02');
+        }
+    }
+}
+
+// Dropped without close(), the connection still closes politely, from its own thread.
+TEST_F(AmqpConnectionBroker, ADroppedConnectionClosesItself)
+{
+    LoopbackRelay relay(peer().amqp_port);
+    auto connection = connect(password_params("127.0.0.1", relay.port(), peer().admin_user, peer().admin_password));
+    ASSERT_FALSE(connection.is_error()) << connection.error().display();
+    auto open_one = [](AmqpWire& wire) { return wire.open_channel(1).is_error(); };
+    EXPECT_FALSE(run_task_blocking(m_runtime, connection.value()->run(std::move(open_one))));
+    connection.value().reset();
+    EXPECT_TRUE(eventually([&] { return positions_of(relay.client_bytes(), connection_close_frame).size() == 1; }));
+    EXPECT_EQ(positions_of(relay.client_bytes(), channel_close_frame).size(), 1u);
+}
+
 TEST_F(AmqpConnectionBroker, ClientFailuresNameTheAddressAndTheClientsText)
 {
     auto const refused_port = refused_loopback_port();
@@ -271,12 +338,16 @@ TEST_F(AmqpConnectionBroker, TlsServerNameIsSentAndCheckedInsteadOfTheAddress)
         auto params = tls("127.0.0.1", relay.port());
         params.tls_server_name = "localhost";
         EXPECT_EQ(open_and_close(params), "");
+        // The client hello names the broker (server names travel in the clear), not the address.
+        EXPECT_NE(relay.client_bytes().find("localhost"), std::string::npos);
+        EXPECT_EQ(relay.client_bytes().find("127.0.0.1"), std::string::npos);
     }
     {
         LoopbackRelay relay(peer().amqps_port);
         auto params = tls("127.0.0.1", relay.port());
         params.tls_server_name = "broker.example";
         auto const failed = open_and_close(params);
+        EXPECT_NE(relay.client_bytes().find("broker.example"), std::string::npos);
         EXPECT_TRUE(failed.starts_with(fmt::format("AMQP: can't open 127.0.0.1:{} (", relay.port()))) << failed;
     }
 }
