@@ -302,4 +302,89 @@ TEST_F(SshTunnelTest, HalfCloseCarriesTheAnswerAfterTheClientsEnd)
     close(*opened.value());
 }
 
+// A loopback server for two clients at once: to the one that says "flood" it sends far more than any buffer on
+// the way holds, to the one that says "ping" it answers "pong".
+class FloodOrPong {
+public:
+    FloodOrPong()
+    {
+        m_listener = listen_on_loopback(m_port);
+        if (m_listener < 0)
+            return;
+        for (int client = 0; client < 2; ++client)
+            m_threads.emplace_back([this] { serve_one(); });
+    }
+    ~FloodOrPong()
+    {
+        for (auto& thread : m_threads)
+            thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    std::uint16_t port() const { return m_port; }
+
+private:
+    void serve_one()
+    {
+        int const client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char word[5] = {};
+        if (::recv(client, word, 4, MSG_WAITALL) == 4 && std::string_view(word) == "ping") {
+            (void)::send(client, "pong", 4, MSG_NOSIGNAL);
+        } else {
+            std::string const block(1024 * 1024, 'f');
+            // Ends when the client goes away.
+            for (int sent = 0; sent < 64 && ::send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0; ++sent) { }
+        }
+        ::close(client);
+    }
+
+    int m_listener { -1 };
+    std::uint16_t m_port { 0 };
+    std::vector<std::thread> m_threads;
+};
+
+TEST_F(SshTunnelTest, AConnectionThatIsNotReadDoesNotHoldUpTheOthers)
+{
+    FloodOrPong server;
+    auto opened = open(password_request(server.port()));
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    auto const port = opened.value()->local_port();
+
+    int const flooded = connect_local(port);
+    ASSERT_GE(flooded, 0);
+    ASSERT_EQ(::send(flooded, "more", 4, MSG_NOSIGNAL), 4);
+    // Let the flood fill every buffer on its way; this client reads nothing of it.
+    char first[1];
+    ASSERT_EQ(::recv(flooded, first, 1, MSG_WAITALL), 1);
+
+    int const pinging = connect_local(port);
+    ASSERT_GE(pinging, 0);
+    EXPECT_EQ(exchange_through(pinging, "ping"), "pong");
+    ::close(pinging);
+    ::close(flooded);
+    close(*opened.value());
+}
+
+TEST_F(SshTunnelTest, DroppingTheHandleEndsTheAcceptLoopToo)
+{
+    auto opened = open(password_request(m_broker->amqp_port));
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    auto const port = opened.value()->local_port();
+    opened = AppError::io("dropped");
+    // The connection's thread closes the listener on its own time: wait for it, within reason.
+    bool refused = false;
+    for (int attempt = 0; attempt < 500 && !refused; ++attempt) {
+        int const local = connect_local(port);
+        refused = local < 0 && errno == ECONNREFUSED;
+        if (local >= 0)
+            ::close(local);
+        if (!refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(refused);
+}
+
 }
