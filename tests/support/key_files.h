@@ -24,6 +24,20 @@ struct KeyFile {
     std::optional<std::string> passphrase;
     // The base64 of the SSH public key blob the file must load as.
     std::string public_key;
+
+    // The public key as an authorized_keys line: the algorithm named in the blob, the blob and a comment.
+    std::string public_key_line() const
+    {
+        auto blob = base64_decode(public_key);
+        if (blob.is_error() || blob.value().size() < 4)
+            return {};
+        auto const& bytes = blob.value();
+        std::size_t const length = (std::size_t(std::uint8_t(bytes[0])) << 24) | (std::size_t(std::uint8_t(bytes[1])) << 16)
+            | (std::size_t(std::uint8_t(bytes[2])) << 8) | std::size_t(std::uint8_t(bytes[3]));
+        if (bytes.size() < 4 + length)
+            return {};
+        return bytes.substr(4, length) + " " + public_key + " velmora-test";
+    }
 };
 
 // Runs a key tool with a plain environment; the outcome carries its outputs for failure messages.
