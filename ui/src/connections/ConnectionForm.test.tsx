@@ -134,6 +134,19 @@ describe("a new connection", () => {
     expect(field("Management API URL")).toHaveValue("");
   });
 
+  it("keeps the typed address when the kind already shown is chosen again", async () => {
+    const { user } = renderForm();
+    await user.type(field("Management API URL"), "http://rabbit.local:15672");
+    await user.click(button("URL"));
+    expect(field("Management API URL")).toHaveValue("http://rabbit.local:15672");
+
+    await user.click(button("Host and port"));
+    await user.clear(field("Host"));
+    await user.type(field("Host"), "rabbit.local");
+    await user.click(button("Host and port"));
+    expect(field("Host")).toHaveValue("rabbit.local");
+  });
+
   it("gives an empty port as 0", async () => {
     const { user } = renderForm();
     await user.click(button("Host and port"));

@@ -48,7 +48,9 @@ export function GeneralSection({ input, update, editing, formId }: SectionProps)
     if (looksLikeUrl(text)) return setUri(text.trim());
     if (source.kind === "manual") update("source", { ...source, host: text });
   };
+  // Choosing the kind already shown keeps what was typed; only a switch starts the address afresh.
   const setSourceKind = (kind: ConnectionSource["kind"]) => {
+    if (kind === source.kind) return;
     update("source", kind === "uri" ? { kind: "uri", uri: "" } : { kind: "manual", host: "localhost", port: 15672 });
   };
 
