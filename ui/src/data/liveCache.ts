@@ -184,6 +184,17 @@ export function dropLive(prefix: string): void {
   });
 }
 
+/**
+ * Removes the entry of exactly this key once nobody uses it: a list that moved on leaves its old page
+ * behind, but another view showing that page (or this one, come back to it) keeps it polling.
+ */
+export function dropUnusedLive(key: string): void {
+  const entry = liveCache.get(key);
+  if (!entry || entry.active > 0) return;
+  cancelTimer(entry);
+  liveCache.delete(key);
+}
+
 export interface LiveOptions {
   /** Milliseconds between fetches; 0 fetches once. Defaults to `defaultIntervalMs`. */
   interval?: number;

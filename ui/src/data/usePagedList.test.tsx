@@ -88,6 +88,24 @@ describe("usePagedList", () => {
     expect(native.invoke.mock.calls.filter(([, args]) => args?.path === page1)).toHaveLength(1);
   });
 
+  it("keeps page 1 polling for another view that still shows it when one view moves on", async () => {
+    const { native, answer } = manualBroker();
+    const page1 = "queues/%2F?page=1&page_size=500";
+    const asked = (path: string) => native.invoke.mock.calls.filter(([, args]) => args?.path === path).length;
+    const moving = renderHook((props: PagedListOptions) => usePagedList(props), { initialProps: options(1) });
+    const staying = renderHook(() => usePagedList(options(1)));
+    await advance(0);
+    await answer(page1, { items: [{ name: "a" }], page: 1, page_count: 2 });
+
+    moving.rerender(options(2));
+    await advance(0);
+    expect(staying.result.current).toMatchObject({ rows: [{ name: "a" }], fresh: true });
+    await advance(5000);
+    expect(asked(page1)).toBe(2);
+    await answer(page1, { items: [{ name: "a2" }], page: 1, page_count: 2 });
+    expect(staying.result.current.rows).toEqual([{ name: "a2" }]);
+  });
+
   it("shows a connection without a session as the entry's error", async () => {
     useConnectionsStore.setState({ sessions: {} });
     const native = fakeNativeBridge();

@@ -2,7 +2,7 @@
 // screen while another page, filter or sort loads.
 import { useEffect, useRef } from "react";
 import { brokerApi } from "./brokerApi";
-import { dropLive, useLive } from "./liveCache";
+import { dropUnusedLive, useLive } from "./liveCache";
 import { withQuery, type QueryParams } from "./query";
 
 const pageSize = 500;
@@ -86,12 +86,13 @@ export function usePagedList<T = unknown>(options: PagedListOptions): PagedList<
   const answer = fresh ? live.data : lastAnswer.current;
 
   // Another page or filter leaves the previous key's entry behind; it goes a tick later, once this
-  // view no longer uses it.
+  // view no longer uses it. A view still showing that key (another pane, or this one after a quick
+  // change back) keeps it: removing it would leave that view on an entry nothing polls.
   const shownKey = useRef(key);
   useEffect(() => {
     const previous = shownKey.current;
     shownKey.current = key;
-    if (previous !== key) setTimeout(() => dropLive(previous), 0);
+    if (previous !== key) setTimeout(() => dropUnusedLive(previous), 0);
   }, [key]);
 
   return {
