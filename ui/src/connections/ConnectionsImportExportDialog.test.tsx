@@ -88,6 +88,19 @@ describe("exporting", () => {
   });
 });
 
+describe("native file dialogs", () => {
+  it.each([
+    ["export", "plugin:dialog|save", "Export to file...", "export_connections"],
+    ["import", "plugin:dialog|open", "Choose file...", "preview_connections_import"],
+  ])("show a save or open dialog that fails to open (%s) in the footer and go no further", async (_case, dialog, name, command) => {
+    const { invoke, user } = setUp({ [dialog]: () => Promise.reject("the dialog portal is not available") });
+    await user.click(button(name));
+    expect(await within(footerError() as HTMLElement).findByText("the dialog portal is not available")).toBeInTheDocument();
+    expect(callsOf(invoke, command)).toEqual([]);
+    expect(button(name)).toBeEnabled();
+  });
+});
+
 describe("importing", () => {
   it("previews the file with the new readable entries ticked and unreadable ones locked", async () => {
     const { invoke, user } = setUp();

@@ -31,8 +31,19 @@ export function useImportExport() {
   const [pending, setPending] = useState<PendingImport | null>(null);
   const [importResult, setImportResult] = useState<ImportConnectionsResult | null>(null);
 
+  // A native file dialog that fails to open says so in the footer, like the calls after it, rather
+  // than ending as an unhandled rejection of a button's click.
+  const askPath = async <T,>(ask: () => Promise<T>): Promise<T | null> => {
+    try {
+      return await ask();
+    } catch (failure) {
+      setError(errorMessage(failure));
+      return null;
+    }
+  };
+
   const exportToFile = async () => {
-    const path = await save({ defaultPath: "connections.json", filters: jsonFilters });
+    const path = await askPath(() => save({ defaultPath: "connections.json", filters: jsonFilters }));
     if (path === null) return;
     setBusy(true);
     setError(null);
@@ -48,7 +59,7 @@ export function useImportExport() {
   };
 
   const chooseImportFile = async () => {
-    const path: unknown = await open({ multiple: false, directory: false, filters: jsonFilters });
+    const path: unknown = await askPath(() => open({ multiple: false, directory: false, filters: jsonFilters }));
     if (typeof path !== "string") return;
     setBusy(true);
     setError(null);
