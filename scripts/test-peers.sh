@@ -348,6 +348,8 @@ AuthorizedKeysFile $ssh/authorized_keys/%u
 StrictModes no
 AllowTcpForwarding yes
 AllowUsers $user
+# Tests log in side by side: never drop a connection for too many logins under way.
+MaxStartups 200
 X11Forwarding no
 PrintMotd no
 # DEBUG2 names the signature algorithm of each public-key login, which the tests check.

@@ -294,10 +294,15 @@ TEST_F(SshTunnelTest, HalfCloseCarriesTheAnswerAfterTheClientsEnd)
     ASSERT_FALSE(opened.is_error()) << opened.error().display();
     int const local = connect_local(opened.value()->local_port());
     ASSERT_GE(local, 0);
-    std::string const request(100000, 'x');
+    // Megabytes of varied bytes: many windows' worth each way, in order.
+    std::string request(4 * 1024 * 1024 + 17, '\0');
+    for (std::size_t index = 0; index < request.size(); ++index)
+        request[index] = static_cast<char>((index * 131 + index / 4093) & 0xff);
     ASSERT_EQ(::send(local, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     ::shutdown(local, SHUT_WR);
-    EXPECT_EQ(exchange_through(local, ""), "got: " + request);
+    auto const answer = exchange_through(local, "");
+    EXPECT_EQ(answer.size(), request.size() + 5);
+    EXPECT_TRUE(answer == "got: " + request);
     ::close(local);
     close(*opened.value());
 }

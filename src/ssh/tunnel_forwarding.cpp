@@ -181,7 +181,8 @@ private:
         write_local(forward);
         read_local(forward);
         write_channel(forward);
-        if (!forward.failed && !forward.local_eof && ssh_channel_is_closed(forward.channel) && forward.to_local.empty())
+        // Closed by the server with everything it sent passed on: nothing more can flow either way.
+        if (!forward.failed && ssh_channel_is_closed(forward.channel) && forward.to_local.empty())
             forward.failed = true;
     }
 
@@ -247,12 +248,13 @@ private:
                 return; // The server's window adjustment wakes the loop.
             auto const size = std::min<std::size_t>({ forward.to_channel.size(), window, chunk_size });
             int const written = ssh_channel_write(forward.channel, forward.to_channel.data(), static_cast<std::uint32_t>(size));
+            // Nothing taken (a key exchange under way, the socket full): the session's next packet wakes the loop.
+            if (written == 0 || written == SSH_AGAIN)
+                return;
             if (written < 0) {
                 forward.failed = true;
                 return;
             }
-            if (written == 0)
-                return;
             forward.to_channel.erase(0, static_cast<std::size_t>(written));
         }
         if (!forward.failed && forward.local_eof && forward.to_channel.empty() && !forward.eof_sent) {
