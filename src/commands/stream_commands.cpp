@@ -133,11 +133,15 @@ public:
     // Takes the envelope over.
     void add(amqp_envelope_t envelope)
     {
+        bool was_empty = false;
         {
             std::lock_guard guard(m_lock);
+            was_empty = m_pending.empty();
             m_pending.push_back(envelope);
         }
-        m_wake.notify_one();
+        // The builder only sleeps on an empty queue: waking it for every delivery would cost a system call each.
+        if (was_empty)
+            m_wake.notify_one();
     }
 
     // The records of every delivery added, in order.
