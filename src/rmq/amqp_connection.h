@@ -63,25 +63,22 @@ public:
     // Sends our own close methods (200 "done") for the scope, ignoring their errors, then frees the state. A
     // second call does nothing.
     void close(AmqpCloseScope scope);
-    bool is_open() const { return m_state != nullptr; }
 
     // The `Amqp` error for a failed call's reply on `channel`, as the client words it. A close sent by the broker
     // is answered with close-ok, and what it closed is no longer closed again.
     AppError failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel);
 
 private:
-    friend class AmqpWorker;
-
     amqp_connection_state_t m_state { nullptr };
     std::vector<amqp_channel_t> m_channels;
     // The broker closed the connection: only the socket is left to free.
     bool m_connection_gone { false };
-    // The TLS name sent and checked instead of the host; the TLS context points at it while connecting.
+    // The TLS name sent and checked instead of the host; the TLS context points at it for the connection's life.
     std::string m_tls_server_name;
 };
 
 // The thread of one connection and its queue of jobs, run in order. Jobs submitted after stop() are dropped.
-class AmqpWorker : public std::enable_shared_from_this<AmqpWorker> {
+class AmqpWorker {
 public:
     static std::shared_ptr<AmqpWorker> start();
 
