@@ -4,6 +4,7 @@ import {
   managementHost,
   noHostError,
   rawAtError,
+  rawSeparatorError,
   readManagementUrl,
   sourceRefusal,
   tlsActive,
@@ -76,12 +77,17 @@ describe("readManagementUrl", () => {
     // Two "@" before the host: the native side would split the user off at the first one.
     ["https://admin:p@ss@rabbit:15671", { error: rawAtError }],
     ["https://us@er@rabbit", { error: rawAtError }],
+    // A raw "/" or "?" in a password: the native side would find no user part and keep it in the URL.
+    ["https://admin:p/ss@rabbit:15671", { error: rawSeparatorError }],
+    ["https://admin:12/ss@rabbit", { error: rawSeparatorError }],
+    ["http://admin:p?ss@rabbit", { error: rawSeparatorError }],
   ])("reads %j", (text, expected) => {
     expect(readManagementUrl(text)).toEqual(expected);
   });
 
   it("tells the user how to write an @ in a user name or password", () => {
     expect(rawAtError).toBe('Write an "@" in the user name or password as %40.');
+    expect(rawSeparatorError).toBe('Write a "/" or "?" in the user name or password as %2F or %3F.');
   });
 });
 
@@ -135,6 +141,10 @@ describe("sourceRefusal", () => {
   it.each([
     [uri("https://a:p@ss@rabbit"), rawAtError],
     [uri("https://a:p%40ss@rabbit"), null],
+    [uri("https://a:12/ss@rabbit"), rawSeparatorError],
+    [uri("https://a:p%2Fss@rabbit/api/"), null],
+    // Only the native side's ends of the user part count: a "#" in a password is taken out as it is.
+    [uri("https://a:p#ss@rabbit"), null],
     // Other unreadable URLs are shown under the field but don't stop a save.
     [uri("rabbit"), null],
     [uri(""), null],

@@ -48,10 +48,19 @@ export function userFromUrl(text: string): string | null {
 
 export const urlFormatError = "Use http(s)://host:port, the port of the management plugin (15672, or 15671 over TLS).";
 export const noHostError = "The URL has no host.";
-// The native side splits the user part off at the first "@" while the host follows the last one, so
-// a raw "@" inside a user name or password would leave the rest of the password in the saved URL and
-// send the requests to the wrong host.
+// The user name fill stops at the first "@" while the URL's user part runs to the last one, so a raw
+// "@" inside a user name or password would save a user name cut short.
 export const rawAtError = 'Write an "@" in the user name or password as %40.';
+// The native side ends the user part at the first "/" or "?", so with a raw one in a password it finds
+// no user part at all and saves the URL as written, password included, in the connection file.
+export const rawSeparatorError = 'Write a "/" or "?" in the user name or password as %2F or %3F.';
+
+/** An "@" after the first "/" or "?" that follows the scheme: credentials the native side can't take out. */
+function atAfterSeparator(trimmed: string): boolean {
+  const rest = trimmed.replace(urlStart, "");
+  const end = rest.search(/[/?]/);
+  return end !== -1 && rest.includes("@", end);
+}
 
 export interface UrlFact {
   label: string;
@@ -77,6 +86,7 @@ export function readManagementUrl(text: string): ManagementUrlReading | null {
 
   const lastAt = authority.lastIndexOf("@");
   if (lastAt !== authority.indexOf("@")) return { error: rawAtError };
+  if (atAfterSeparator(trimmed)) return { error: rawSeparatorError };
   const userInfo = lastAt === -1 ? "" : authority.slice(0, lastAt);
   const hostPart = authority.slice(lastAt + 1);
 
@@ -105,5 +115,6 @@ export function readManagementUrl(text: string): ManagementUrlReading | null {
 export function sourceRefusal(source: ConnectionSource): string | null {
   if (source.kind !== "uri") return null;
   const reading = readManagementUrl(source.uri);
-  return reading && "error" in reading && reading.error === rawAtError ? rawAtError : null;
+  if (reading === null || !("error" in reading)) return null;
+  return reading.error === rawAtError || reading.error === rawSeparatorError ? reading.error : null;
 }
