@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { dropLive, invalidateLive, shareStructure, useLive, type LiveOptions } from "./liveCache";
+import { dropLive, dropUnusedLive, invalidateLive, shareStructure, useLive, type LiveOptions } from "./liveCache";
 import { usePauseStore } from "./pauseStore";
 
 /** Runs the timers due within `ms` and the promise callbacks they start. */
@@ -279,6 +279,25 @@ describe("invalidateLive and dropLive", () => {
     expect(again.result.current.data).toBeUndefined();
     await advance(0);
     expect(again.result.current.data).toEqual({ n: 2 });
+  });
+});
+
+describe("dropUnusedLive", () => {
+  it("removes exactly the key's entry when no view uses it, and leaves a used one polling", async () => {
+    const left = counting();
+    const used = counting();
+    const longer = counting();
+    const view = mount("c1:q?page=1#", left);
+    mount("c1:q?page=2#", used);
+    mount("c1:q?page=1#x", longer);
+    await advance(0);
+    view.unmount();
+    dropUnusedLive("c1:q?page=1#");
+    dropUnusedLive("c1:q?page=2#");
+    await advance(5000);
+    expect([left, used, longer].map((f) => f.mock.calls.length)).toEqual([1, 2, 2]);
+    // The unused entry is gone: a new user starts without data.
+    expect(mount("c1:q?page=1#", left).result.current.data).toBeUndefined();
   });
 });
 
