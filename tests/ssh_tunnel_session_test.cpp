@@ -5,6 +5,7 @@
 #include "json/writer.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
+#include "rmq/amqp_connection.h"
 #include "rmq/amqp_params.h"
 #include "rmq/management_request.h"
 #include "rmq/open_session.h"
@@ -150,6 +151,15 @@ TEST_F(SshTunnelSessionTest, OverTlsTheBrokersNameIsKeptThroughTheTunnels)
     EXPECT_TRUE(params.tls);
     EXPECT_EQ(params.tls_server_name, "localhost");
     EXPECT_TRUE(run_task_blocking(m_runtime, probe_amqp_protocol(params.host, params.port, true, "localhost")));
+
+    // A real AMQP connection through the tunnel checks the broker's certificate against that name.
+    auto connection = run_task_blocking(m_runtime, amqp_connect(params, "/"));
+    ASSERT_FALSE(connection.is_error()) << connection.error().display();
+    run_task_blocking(m_runtime, connection.value()->close());
+    // Without it the certificate would have to name 127.0.0.1, which it doesn't.
+    auto without_name = params;
+    without_name.tls_server_name.reset();
+    EXPECT_TRUE(run_task_blocking(m_runtime, amqp_connect(without_name, "/")).is_error());
     run_task_blocking(m_runtime, close_session(*session));
 }
 
