@@ -46,9 +46,13 @@ struct SshTunnelRequest {
     std::uint16_t target_port { 0 };
 };
 
-// Connects and logs in to the SSH server, checking its host key against the remembered ones, and starts
-// forwarding every connection made to a fresh local port on 127.0.0.1 to the target. SshTunnel errors for
-// SSH failures, Io for the known-hosts file and the local listener.
+// Connects and logs in to the SSH server, checking its host key against the remembered ones right after the key
+// exchange (before any credential is sent) and saving them, and starts forwarding every connection made to a
+// fresh local port on 127.0.0.1 to the target. SshTunnel errors for SSH failures (the exact host-key mismatch
+// text, "SSH authentication failed" for a refused or only partly accepted login, "SSH agent authentication is
+// not yet supported" after the handshake, "the SSH server did not answer within 15 s" when connect, handshake
+// and login take longer), Io for the known-hosts file and the local listener. The blocking work runs on a thread
+// of the connection's own, which then serves the tunnel; the caller's worker only waits.
 Task<Result<std::shared_ptr<TunnelHandle>>> open_ssh_tunnel(SshTunnelRequest request, KnownHosts& known_hosts);
 
 }
