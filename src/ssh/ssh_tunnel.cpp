@@ -200,7 +200,7 @@ Result<std::string> server_key_blob(ssh_session session)
     return blob.release_value();
 }
 
-Result<void> authenticate(ssh_session session, SshCredentials const& credentials)
+Result<void> authenticate(ssh_session session, SshCredentials const& credentials, Clock::time_point deadline)
 {
     int outcome = SSH_AUTH_ERROR;
     if (std::holds_alternative<SshAgentCredentials>(credentials))
@@ -220,6 +220,8 @@ Result<void> authenticate(ssh_session session, SshCredentials const& credentials
         // A partial success wants a further method the profile can't give: for us it is a refusal.
         return AppError::ssh_tunnel("SSH authentication failed");
     default:
+        if (Clock::now() >= deadline)
+            return AppError::ssh_tunnel(timeout_text());
         return AppError::ssh_tunnel(session_error(session));
     }
 }
@@ -279,7 +281,7 @@ Result<Established> establish(SshTunnelRequest const& request, KnownHosts& known
         return AppError::ssh_tunnel(mismatch_text(verdict));
     TRY(save_known_hosts(known_hosts));
 
-    TRY(authenticate(session.get(), request.credentials));
+    TRY(authenticate(session.get(), request.credentials, deadline));
     Established established;
     established.listener = TRY(bind_listener(established.local_port));
     established.session = std::move(session);
