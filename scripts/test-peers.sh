@@ -78,7 +78,7 @@ if [ "$action" = stop ]; then
   exit 0
 fi
 
-for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd /usr/sbin/sshd ssh-keygen useradd chpasswd; do
+for tool in openssl python3 curl "$rabbitmq_bin/rabbitmq-server" epmd /usr/sbin/sshd ssh-keygen /usr/sbin/useradd /usr/sbin/chpasswd; do
   command -v "$tool" >/dev/null || { log "$tool is not installed"; exit 127; }
 done
 
