@@ -96,6 +96,10 @@ on_exit() {
   local status=$?
   if ((!started)); then
     stop_node
+    # The SSH server's start may still be under way: let it finish, so nothing it makes is left behind.
+    if [ -n "${sshd_start:-}" ]; then
+      wait "$sshd_start" 2>/dev/null || true
+    fi
     stop_sshd
   fi
   exit "$status"
