@@ -28,16 +28,13 @@ using test_support::KeyFile;
 using test_support::SshPeer;
 using test_support::TempFolder;
 
-// What the broker writes back to a protocol header it does not speak: the AMQP 0-9-1 header.
-std::string const amqp_0_9_1_header { "AMQP\0\0\x09\x01", 8 };
-
-// Sends an AMQP 1.0 protocol header (which the broker refuses) to the local end of the tunnel and answers the
-// first eight bytes that come back (the broker resets the connection right after them).
-std::string broker_reply_through(std::string const& host, std::uint16_t port)
+// Sends the AMQP 0-9-1 protocol header to the local end of the tunnel and answers whether the broker's first
+// frame came back: a method frame on channel 0 carrying connection.start (class 10, method 10).
+bool broker_answers_through(std::string const& host, std::uint16_t port)
 {
     int const socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        return "no socket";
+        return false;
     // Only a guard against a hang: a test that gets nothing fails instead of waiting for ever.
     timeval const limit { 60, 0 };
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -46,18 +43,17 @@ std::string broker_reply_through(std::string const& host, std::uint16_t port)
     address.sin_port = htons(port);
     ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     std::string reply;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return "no connection";
-    }
-    std::string const header { "AMQP\0\1\0\0", 8 };
-    if (::send(socket, header.data(), header.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(header.size())) {
+    std::string const header { "AMQP\0\0\x09\x01", 8 };
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::send(socket, header.data(), header.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(header.size())) {
         char buffer[256];
-        for (ssize_t count; reply.size() < 8 && (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        for (ssize_t count; reply.size() < 11 && (count = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
             reply.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(socket);
-    return reply;
+    // Frame type 1, channel 0, a four-byte size, then class 10 and method 10.
+    return reply.size() >= 11 && reply.compare(0, 3, std::string("\x01\0\0", 3)) == 0
+        && reply.compare(7, 4, std::string("\0\x0a\0\x0a", 4)) == 0;
 }
 
 class SshKeyLogin : public ::testing::Test {
@@ -95,7 +91,7 @@ TEST_P(SshKeyFormatLogin, LogsInAndCarriesBytesToTheBroker)
 
     auto tunnel = open_tunnel(ssh, broker, key, key.passphrase);
     ASSERT_FALSE(tunnel.is_error()) << tunnel.error().display();
-    EXPECT_EQ(broker_reply_through(tunnel.value()->local_host(), tunnel.value()->local_port()), amqp_0_9_1_header);
+    EXPECT_TRUE(broker_answers_through(tunnel.value()->local_host(), tunnel.value()->local_port()));
     close_tunnel(*tunnel.value());
 }
 
