@@ -21,6 +21,8 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test_support;
@@ -128,12 +130,22 @@ TEST_F(SshTunnelSessionTest, ASessionReachesTheManagementApiAndAmqpThroughItsTwo
     EXPECT_EQ(params.tls_server_name, m_broker->host);
     EXPECT_TRUE(amqp_answers_through(params.port));
 
-    // Closing stops both accept loops: their ports refuse new connections.
+    // A management request under way through the tunnel: its head half sent.
+    int const in_flight = connect_local(ports[0]);
+    ASSERT_GE(in_flight, 0);
+    auto const request = http_get_request(m_broker->host, "/api/whoami", m_broker->admin_user, m_broker->admin_password);
+    auto const half = request.size() / 2;
+    ASSERT_EQ(::send(in_flight, request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+
+    // Closing stops both accept loops: their ports refuse new connections, and the request still completes.
     run_task_blocking(m_runtime, close_session(*session));
     for (auto const port : ports) {
         EXPECT_EQ(connect_local(port), -1) << port;
         EXPECT_EQ(errno, ECONNREFUSED) << port;
     }
+    auto const answer = exchange_through(in_flight, std::string_view(request).substr(half));
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    ::close(in_flight);
 }
 
 // The connections go to the tunnels' local ends while TLS still sends and checks the broker's own name.
