@@ -244,7 +244,6 @@ KeyResult read_pem_key(std::string const& text, std::optional<std::string> const
     if (encrypted && !passphrase)
         return KeyReadError::needs_passphrase();
 
-    OpenSslErrorScope errors;
     std::unique_ptr<BIO, BioFree> input(BIO_new_mem_buf(block.data(), static_cast<int>(block.size())));
     std::optional<std::string> const no_passphrase;
     auto const& given = encrypted ? passphrase : no_passphrase;
@@ -280,6 +279,7 @@ Result<SshKey> load_private_key(std::string const& path, std::optional<std::stri
     if (text.is_error())
         return AppError::ssh_tunnel(fmt::format("failed to load private key: {}", text.error().text()));
     WipeOnExit wipe(text.value());
+    OpenSslErrorScope errors;
     auto key = read_key_text(text.value(), passphrase);
     if (!key.is_error())
         return key.release_value();
