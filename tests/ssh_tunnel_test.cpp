@@ -185,6 +185,45 @@ TEST_F(SshTunnelTest, ASilentServerEndsTheWaitAtTheBound)
     EXPECT_EQ(failure_of(std::move(tunnel_request)), "ssh tunnel error: the SSH server did not answer within 15 s");
 }
 
+std::size_t open_descriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Something that isn't an SSH server: the handshake fails with the client's own description, and every failed
+// attempt gives its socket back.
+TEST_F(SshTunnelTest, AFailedHandshakeLeavesNothingOpen)
+{
+    constexpr int attempts = 11;
+    std::uint16_t port = 0;
+    int const listener = listen_on_loopback(port);
+    ASSERT_GE(listener, 0);
+    // Greets every client with something that is not an SSH identification and hangs up.
+    std::thread not_ssh([listener] {
+        for (int served = 0; served < attempts; ++served) {
+            int const client = ::accept(listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            (void)::send(client, "HTTP/1.1 400 Bad Request\r\n\r\n", 28, MSG_NOSIGNAL);
+            ::close(client);
+        }
+    });
+    auto tunnel_request = password_request(m_broker->amqp_port);
+    tunnel_request.ssh_port = port;
+    auto const first = failure_of(tunnel_request);
+    EXPECT_TRUE(first.starts_with("ssh tunnel error: ")) << first;
+    auto const before = open_descriptors();
+    for (int attempt = 1; attempt < attempts; ++attempt)
+        EXPECT_EQ(failure_of(tunnel_request), first);
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_FALSE(std::filesystem::exists(known_hosts_file()));
+    not_ssh.join();
+    ::close(listener);
+}
+
 TEST_F(SshTunnelTest, EveryHandshakeRewritesTheFile)
 {
     auto first = open(password_request(m_broker->amqp_port));
