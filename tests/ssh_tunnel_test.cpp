@@ -213,11 +213,14 @@ TEST_F(SshTunnelTest, AFailedHandshakeLeavesNothingOpen)
     });
     auto tunnel_request = password_request(m_broker->amqp_port);
     tunnel_request.ssh_port = port;
+    // The client's text depends on whether the hang-up came as a reset.
     auto const first = failure_of(tunnel_request);
-    EXPECT_TRUE(first.starts_with("ssh tunnel error: ")) << first;
+    EXPECT_TRUE(first.starts_with("ssh tunnel error: Socket error: ")) << first;
     auto const before = open_descriptors();
-    for (int attempt = 1; attempt < attempts; ++attempt)
-        EXPECT_EQ(failure_of(tunnel_request), first);
+    for (int attempt = 1; attempt < attempts; ++attempt) {
+        auto const failure = failure_of(tunnel_request);
+        EXPECT_TRUE(failure.starts_with("ssh tunnel error: Socket error: ")) << failure;
+    }
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_FALSE(std::filesystem::exists(known_hosts_file()));
     not_ssh.join();
