@@ -1,6 +1,7 @@
 #include "rmq/amqp_connection.h"
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "support/broker_peer.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"
@@ -302,6 +303,45 @@ TEST_F(AmqpConnectionBroker, ClientFailuresNameTheAddressAndTheClientsText)
     auto no_vhost = connect(admin(), unique_name("no-such-vhost"));
     ASSERT_TRUE(no_vhost.is_error());
     EXPECT_NE(no_vhost.error().text().find("530"), std::string::npos) << no_vhost.error().text();
+}
+
+// The URI carries user and password percent-encoded; the client must log in with the original bytes.
+TEST_F(AmqpConnectionBroker, UserAndPasswordWithUriDelimitersLogIn)
+{
+    auto const user = unique_name("a@b:c");
+    std::string const password = "p:w@d/%?#[]\xc3\xa9 +";
+    auto const created = management_call(peer(), "PUT", "/api/users/" + path_segment(user),
+        write_json(JsonValue::object({ { "password", password }, { "tags", "" } })));
+    ASSERT_TRUE(created.status == 201 || created.status == 204) << created.status << " " << created.body;
+    ASSERT_TRUE(set_permissions(peer(), "/", user, ".*", ".*", ".*"));
+    EXPECT_EQ(open_and_close(password_params(peer().host, peer().amqp_port, user, password)), "");
+    EXPECT_TRUE(delete_user(peer(), user));
+}
+
+// Failure texts name the address and the client's words, never the password the URI carried.
+TEST_F(AmqpConnectionBroker, FailureTextsNeverCarryThePassword)
+{
+    std::string const secret = "Sekr3t-Pa55w0rd";
+    LoopbackHttpStub silent(LoopbackHttpStub::Mode::Silent);
+    struct Case {
+        char const* name;
+        AmqpParams params;
+    };
+    auto bad_ca = tls("localhost", peer().amqps_port);
+    bad_ca.ca_certificates = read_file(peer().tls_other_ca);
+    Case const cases[] = {
+        { "refused port", password_params("127.0.0.1", refused_loopback_port(), "u", secret) },
+        { "wrong password", password_params(peer().host, peer().amqp_port, peer().admin_user, secret) },
+        { "silent peer", password_params("127.0.0.1", silent.port(), "u", secret) },
+        { "untrusted certificate", bad_ca },
+    };
+    for (auto test : cases) {
+        SCOPED_TRACE(test.name);
+        test.params.password = secret;
+        auto const failed = open_and_close(test.params);
+        EXPECT_FALSE(failed.empty());
+        EXPECT_EQ(failed.find(secret), std::string::npos) << failed;
+    }
 }
 
 TEST_F(AmqpConnectionBroker, ASilentPeerRunsIntoTheDeadline)

@@ -204,13 +204,9 @@ std::string amqp_uri(AmqpParams const& params, std::string_view vhost)
 
 Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string const& vhost, std::chrono::steady_clock::time_point deadline)
 {
-    // rabbitmq-c reads no query parameters: the URI's address part is parsed by the client, the rest applied as calls.
-    auto uri = amqp_uri(params, vhost);
-    uri.resize(uri.find('?'));
-    amqp_connection_info info {};
-    if (amqp_parse_url(uri.data(), &info) != AMQP_STATUS_OK)
-        return std::string(amqp_error_string2(AMQP_STATUS_BAD_URL));
-
+    // The URI's parts go to the client directly: rabbitmq-c reads no query parameters, and its URL parser
+    // refuses every percent-encoded byte above 0x7F, so a user, password or virtual host that isn't ASCII
+    // would never get through amqp_parse_url.
     m_state = amqp_new_connection();
     if (m_state == nullptr)
         return std::string(amqp_error_string2(AMQP_STATUS_NO_MEMORY));
@@ -233,7 +229,7 @@ Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string c
 
     auto const remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
     auto socket_time = to_timeval(std::min<std::chrono::steady_clock::duration>(amqp_socket_timeout, remaining()));
-    if (int status = amqp_socket_open_noblock(socket, info.host, info.port, &socket_time); status != AMQP_STATUS_OK)
+    if (int status = amqp_socket_open_noblock(socket, params.host.c_str(), params.port, &socket_time); status != AMQP_STATUS_OK)
         return fail(amqp_error_string2(status));
 
     // Past the caller's deadline on purpose: the caller's own timer answers first, and this thread still ends.
@@ -246,8 +242,9 @@ Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string c
     amqp_table_t properties { 1, &property };
     auto const identity = params.external_login ? external_identity(params) : std::string();
     auto const reply = params.external_login
-        ? amqp_login_with_properties(m_state, info.vhost, 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_EXTERNAL, identity.c_str())
-        : amqp_login_with_properties(m_state, info.vhost, 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_PLAIN, info.user, info.password);
+        ? amqp_login_with_properties(m_state, vhost.c_str(), 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_EXTERNAL, identity.c_str())
+        : amqp_login_with_properties(
+              m_state, vhost.c_str(), 0, frame_max, amqp_heartbeat_seconds, &properties, AMQP_SASL_METHOD_PLAIN, params.user.c_str(), params.password.c_str());
     if (reply.reply_type != AMQP_RESPONSE_NORMAL) {
         auto text = failure(reply, 0).text();
         return fail(std::move(text));

@@ -37,7 +37,8 @@ Task<Result<AmqpParams>> require_amqp(BrokerSession& session);
 
 // The connection's URI as the broker's operators know it: "amqp[s]://user:password@host:port/vhost?heartbeat=30&
 // connection_timeout=8000", or without user information and with auth_mechanism=external for a certificate login.
-// User, password and virtual host are percent-encoded byte by byte; an IPv6 literal host is bracketed.
+// User, password and virtual host are percent-encoded byte by byte; an IPv6 literal host is bracketed. The
+// connect hands these parts to the client as they are instead of through its URL parser.
 std::string amqp_uri(AmqpParams const& params, std::string_view vhost);
 
 enum class AmqpCloseScope {
