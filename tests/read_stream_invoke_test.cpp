@@ -1,4 +1,6 @@
 // read_stream and cancel_task through velmora-invoke, against the test node's stream queues.
+#include "encoding/base64.h"
+#include "json/writer.h"
 #include "support/amqp_test_client.h"
 #include "support/loopback_http_stub.h"
 #include "support/session_invoke.h"
@@ -131,6 +133,51 @@ TEST_F(ReadStreamTest, ReadsFromEachKindOfOffset)
 
     // None of these wrote a line.
     EXPECT_TRUE(starting_with(log_lines(), "WARN  [logging] read_stream").empty());
+}
+
+TEST_F(ReadStreamTest, PayloadsAreCutToTheCallsTruncateAndOffsetsPassAsTheyAre)
+{
+    stream_with(0);
+    std::string const long_text(60000, 'a');
+    std::string const accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    std::string binary(20, '\0');
+    for (std::size_t index = 0; index < binary.size(); ++index)
+        binary[index] = static_cast<char>(0xFF - index);
+    {
+        AmqpTestClient client(peer());
+        ASSERT_TRUE(client.connected()) << client.failure();
+        for (auto const& body : { long_text, accents, binary })
+            ASSERT_TRUE(client.publish("", m_stream, body));
+    }
+    auto const session = connected(save(admin_input("truncate")));
+    struct Case {
+        char const* name;
+        std::optional<std::uint32_t> truncate;
+        std::vector<std::string> payloads;
+        std::vector<std::string> encodings;
+    };
+    Case const cases[] = {
+        { "absent: 50000", std::nullopt, { long_text.substr(0, 50000), accents, base64_encode(binary) }, { "string", "string", "base64" } },
+        // 16 bytes: the accents are cut back to a character boundary, the binary body is base64 of its first 16.
+        { "16", 16, { long_text.substr(0, 16), accents.substr(0, 16), base64_encode(binary.substr(0, 16)) }, { "string", "string", "base64" } },
+        { "17", 17, { long_text.substr(0, 17), accents.substr(0, 16), base64_encode(binary.substr(0, 17)) }, { "string", "string", "base64" } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto const records = ok(read(session, kind("first"), 3, test.truncate));
+        ASSERT_EQ(records.as_array().size(), 3u) << write_json(records);
+        EXPECT_EQ(payloads(records), test.payloads);
+        std::vector<std::string> encodings;
+        for (auto const& record : records.as_array())
+            encodings.push_back(member(record, "payload_encoding").as_string());
+        EXPECT_EQ(encodings, test.encodings);
+        EXPECT_EQ(member(records.as_array()[0], "payload_bytes"), JsonValue(60000));
+    }
+
+    // What an offset of -1 selects is the broker's affair; the read passes it on and answers normally.
+    auto const negative = read(session, kind("offset", -1), 3);
+    EXPECT_TRUE(ok(negative).is_array()) << write_json(negative);
+    EXPECT_TRUE(problems(log_lines()).empty());
 }
 
 TEST_F(ReadStreamTest, CancelEndsTheReadWithWhatItCollected)
