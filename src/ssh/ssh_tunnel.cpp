@@ -327,7 +327,7 @@ struct Opening {
     std::optional<Result<std::shared_ptr<TunnelHandle>>> result;
 };
 
-void run_connection(std::shared_ptr<Opening> opening)
+void run_connection(std::shared_ptr<Opening> opening, ConnectionThreads::Slot& slot)
 {
     auto established = establish(opening->request, opening->known_hosts);
     if (established.is_error()) {
@@ -341,6 +341,7 @@ void run_connection(std::shared_ptr<Opening> opening)
         opening->done.fire();
         return;
     }
+    slot.attach(control.value());
     auto [session, listener, local_port] = established.release_value();
     ForwardingTarget target { opening->request.target_host, opening->request.target_port };
     opening->result.emplace(std::shared_ptr<TunnelHandle>(std::make_shared<SshTunnelHandle>(local_port, control.value())));
@@ -387,11 +388,11 @@ Result<SshCredentials> ssh_credentials(ConnectionProfile const& profile, SecretS
 Task<Result<std::shared_ptr<TunnelHandle>>> open_ssh_tunnel(SshTunnelRequest request, KnownHosts& known_hosts)
 {
     auto opening = std::make_shared<Opening>(std::move(request), known_hosts);
-    try {
-        std::thread(run_connection, opening).detach();
-    } catch (std::system_error const& failure) {
-        co_return AppError::io_from_errno(failure.code().value());
-    }
+    // The thread lets go of the request (and its credentials) once the tunnel is open.
+    auto started = ConnectionThreads::instance().start(
+        [for_thread = opening](ConnectionThreads::Slot& slot) mutable { run_connection(std::move(for_thread), slot); });
+    if (started.is_error())
+        co_return started.release_error();
     co_await opening->done.wait();
     co_return std::move(*opening->result);
 }

@@ -1,6 +1,11 @@
 #include "ssh/tunnel_forwarding.h"
 
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <system_error>
 #include <cerrno>
 #include <list>
 #include <netinet/in.h>
@@ -79,10 +84,16 @@ public:
         ssh_event_add_fd(m_event, m_listener, POLLIN, ignore_readiness, nullptr);
 
         while (true) {
+            drain_wake();
+            if (m_control->shutdown_requested()) {
+                for (auto& forward : m_forwards)
+                    forward.failed = true;
+            }
             if (m_control->stop_requested() && m_listener >= 0) {
+                // Connections the system accepted before the stop are forwarded like the others.
+                if (!m_control->shutdown_requested())
+                    accept_all();
                 close_listener();
-                // The stop counter stays readable: polling it further would spin.
-                stop_polling_wake();
                 m_control->accept_loop_ended.fire();
             }
             if (m_listener < 0 && m_forwards.empty())
@@ -96,6 +107,8 @@ public:
                 drop(forward);
                 return true;
             });
+            if (m_listener < 0 && m_forwards.empty())
+                return;
             for (auto& forward : m_forwards)
                 update_polling(forward);
             ssh_event_dopoll(m_event, poll_timeout_ms);
@@ -122,6 +135,13 @@ private:
         if (m_wake_polled)
             ssh_event_remove_fd(m_event, m_control->wake_fd());
         m_wake_polled = false;
+    }
+
+    // The counter is readable again only after the next request.
+    void drain_wake()
+    {
+        std::uint64_t count = 0;
+        (void)::read(m_control->wake_fd(), &count, sizeof(count));
     }
 
     void close_listener()
@@ -324,11 +344,90 @@ TunnelControl::~TunnelControl()
 
 void TunnelControl::request_stop()
 {
-    if (m_stop.exchange(true))
-        return;
+    if (!m_stop.exchange(true))
+        wake();
+}
+
+void TunnelControl::request_shutdown()
+{
+    m_stop = true;
+    if (!m_shutdown.exchange(true))
+        wake();
+}
+
+void TunnelControl::wake()
+{
     std::uint64_t const one = 1;
-    // The counter stays readable from now on, so every later poll of the thread returns at once.
     (void)::write(m_wake_fd, &one, sizeof(one));
+}
+
+ConnectionThreads::ConnectionThreads()
+{
+    // The crypto library registers its exit-time clean-up when it starts: starting it first makes that clean-up
+    // run after this object's destructor, which ends the threads that use it. (Asking for no option at all would
+    // return at once without starting anything.)
+    OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+}
+
+ConnectionThreads& ConnectionThreads::instance()
+{
+    static ConnectionThreads threads;
+    return threads;
+}
+
+ConnectionThreads::~ConnectionThreads()
+{
+    std::unique_lock guard(m_mutex);
+    m_exiting = true;
+    for (auto& slot : m_slots) {
+        if (slot.m_control)
+            slot.m_control->request_shutdown();
+    }
+    // A thread still connecting can't be interrupted; it is not waited for beyond the bound.
+    m_finished.wait_for(guard, std::chrono::seconds(3), [this] {
+        return std::all_of(m_slots.begin(), m_slots.end(), [](Slot const& slot) { return slot.m_finished; });
+    });
+    for (auto& slot : m_slots) {
+        if (slot.m_finished)
+            slot.m_thread.join();
+        else
+            slot.m_thread.detach();
+    }
+}
+
+void ConnectionThreads::Slot::attach(std::shared_ptr<TunnelControl> control)
+{
+    std::lock_guard guard(m_owner->m_mutex);
+    m_control = std::move(control);
+    if (m_owner->m_exiting)
+        m_control->request_shutdown();
+}
+
+Result<void> ConnectionThreads::start(std::function<void(Slot&)> body)
+{
+    std::lock_guard guard(m_mutex);
+    // Threads that have ended are joined here, so the list holds only the running ones and a few just ended.
+    m_slots.remove_if([](Slot& slot) {
+        if (!slot.m_finished)
+            return false;
+        slot.m_thread.join();
+        return true;
+    });
+    auto& slot = m_slots.emplace_back();
+    slot.m_owner = this;
+    try {
+        slot.m_thread = std::thread([this, &slot, body = std::move(body)] {
+            body(slot);
+            std::lock_guard guard(m_mutex);
+            slot.m_control.reset();
+            slot.m_finished = true;
+            m_finished.notify_all();
+        });
+    } catch (std::system_error const& failure) {
+        m_slots.pop_back();
+        return AppError::io_from_errno(failure.code().value());
+    }
+    return {};
 }
 
 void forward_connections(SshSession session, int listener, ForwardingTarget target, std::shared_ptr<TunnelControl> control)

@@ -10,9 +10,14 @@
 #include <libssh/libssh.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace velmora {
@@ -40,7 +45,10 @@ public:
     // Asks the accept loop to end (from any thread); asking again changes nothing.
     void request_stop();
     bool stop_requested() const { return m_stop.load(); }
-    // Readable once a stop was asked for; the thread polls it beside its sockets.
+    // Asks the whole connection to end now, forwarded connections included: only for the program's exit.
+    void request_shutdown();
+    bool shutdown_requested() const { return m_shutdown.load(); }
+    // Readable after each request; the thread polls it beside its sockets and drains it.
     int wake_fd() const { return m_wake_fd; }
 
     // Fired by the thread once the listener is closed.
@@ -52,8 +60,45 @@ private:
     {
     }
 
+    void wake();
+
     int m_wake_fd;
     std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_shutdown { false };
+};
+
+// The threads of the SSH connections. A connection's thread outlives its tunnel's handle while forwarded
+// connections finish, so at the program's exit one may still be sending; this one owner asks them to shut down
+// and waits for them (a few seconds at most) before the crypto library is torn down under them. It lives as long
+// as the process, like the crypto library it guards.
+class ConnectionThreads {
+public:
+    // Where a running thread names its connection once it has one, so an exit can reach it.
+    class Slot {
+    public:
+        void attach(std::shared_ptr<TunnelControl> control);
+
+    private:
+        friend class ConnectionThreads;
+        ConnectionThreads* m_owner { nullptr };
+        std::shared_ptr<TunnelControl> m_control;
+        bool m_finished { false };
+        std::thread m_thread;
+    };
+
+    static ConnectionThreads& instance();
+    ~ConnectionThreads();
+
+    // Runs `body` on a new thread; Io error when none can be made.
+    Result<void> start(std::function<void(Slot&)> body);
+
+private:
+    ConnectionThreads();
+
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_exiting { false };
+    std::list<Slot> m_slots;
 };
 
 struct ForwardingTarget {
