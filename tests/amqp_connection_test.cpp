@@ -305,7 +305,7 @@ TEST_F(AmqpConnectionBroker, ClientFailuresNameTheAddressAndTheClientsText)
     EXPECT_NE(no_vhost.error().text().find("530"), std::string::npos) << no_vhost.error().text();
 }
 
-// The URI carries user and password percent-encoded; the client must log in with the original bytes.
+// The URI carries user, password and virtual host percent-encoded; the client must log in with the original bytes.
 TEST_F(AmqpConnectionBroker, UserAndPasswordWithUriDelimitersLogIn)
 {
     auto const user = unique_name("a@b:c");
@@ -315,6 +315,16 @@ TEST_F(AmqpConnectionBroker, UserAndPasswordWithUriDelimitersLogIn)
     ASSERT_TRUE(created.status == 201 || created.status == 204) << created.status << " " << created.body;
     ASSERT_TRUE(set_permissions(peer(), "/", user, ".*", ".*", ".*"));
     EXPECT_EQ(open_and_close(password_params(peer().host, peer().amqp_port, user, password)), "");
+
+    // The same for a virtual host's name.
+    auto const vhost = unique_name("/v\xc3\xa9 @:?");
+    ASSERT_TRUE(create_vhost(peer(), vhost));
+    ASSERT_TRUE(set_permissions(peer(), vhost, user, ".*", ".*", ".*"));
+    auto connection = connect(password_params(peer().host, peer().amqp_port, user, password), vhost);
+    EXPECT_FALSE(connection.is_error()) << connection.error().display();
+    if (!connection.is_error())
+        run_task_blocking(m_runtime, connection.value()->close());
+    EXPECT_TRUE(delete_vhost(peer(), vhost));
     EXPECT_TRUE(delete_user(peer(), user));
 }
 
