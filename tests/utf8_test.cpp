@@ -38,6 +38,39 @@ TEST_P(Utf8Test, ValidatesAndRepairs)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test, ::testing::ValuesIn(utf8_cases), [](auto const& info) { return std::string(info.param.name); });
 
+// The ASCII fast path goes eight bytes at a time: every case again with ASCII around it, starting at each position
+// of two words, so that its sequences straddle, open and close the word boundaries.
+TEST(Utf8, CasesAtEveryPositionAcrossWordBoundaries)
+{
+    std::string_view const filler = "abcdefghijklmnopqrs";
+    for (auto const& row : utf8_cases) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            auto const text = std::string(filler.substr(0, at)).append(row.bytes).append(filler.substr(at));
+            auto const repaired = std::string(filler.substr(0, at)).append(row.repaired).append(filler.substr(at));
+            EXPECT_EQ(is_valid_utf8(text), row.valid) << row.name << " at " << at;
+            EXPECT_EQ(to_valid_utf8(text), repaired) << row.name << " at " << at;
+        }
+    }
+}
+
+TEST(Utf8, ValidPrefixEndsAtTheFirstBadSequence)
+{
+    struct Row {
+        std::string_view text;
+        std::size_t prefix;
+    };
+    static constexpr Row rows[] = {
+        { "", 0 },
+        { "ascii only, longer than a word", 30 },
+        { "\xFF", 0 },
+        { "12345678\xC3\xA9\x80", 10 },
+        { "1234567\xE2\x82\xAC" "89\xE2\x82", 12 },
+        { "1234567\xF0\x9F\x90\x87\xC0", 11 },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(valid_utf8_prefix(row.text), row.prefix) << row.text;
+}
+
 TEST(Utf8, DecodesCodePointsWithTheirLength)
 {
     auto const text = std::string_view("\xE2\x80\xAF" "x");

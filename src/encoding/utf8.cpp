@@ -1,5 +1,8 @@
 #include "encoding/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velmora {
 
 Utf8Step decode_utf8_at(std::string_view text, std::size_t index)
@@ -43,30 +46,45 @@ Utf8Step decode_utf8_at(std::string_view text, std::size_t index)
     return { code_point, length, true };
 }
 
-bool is_valid_utf8(std::string_view text)
+std::size_t valid_utf8_prefix(std::string_view text)
 {
-    for (std::size_t index = 0; index < text.size();) {
+    // Names and payloads are mostly ASCII: eight bytes at a time while no byte has its high bit set.
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        std::uint64_t word = 0;
+        if (index + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + index, sizeof word);
+            if ((word & high_bits) == 0) {
+                index += sizeof word;
+                continue;
+            }
+        }
         auto const step = decode_utf8_at(text, index);
         if (!step.valid)
-            return false;
+            return index;
         index += step.length;
     }
-    return true;
+    return index;
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    return valid_utf8_prefix(text) == text.size();
 }
 
 std::string to_valid_utf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t index = 0; index < text.size();) {
-        auto const step = decode_utf8_at(text, index);
-        if (step.valid)
-            out.append(text.substr(index, step.length));
-        else
-            append_utf8(out, replacement_character);
-        index += step.length;
+    while (true) {
+        auto const valid = valid_utf8_prefix(text);
+        out.append(text.substr(0, valid));
+        if (valid == text.size())
+            return out;
+        append_utf8(out, replacement_character);
+        text.remove_prefix(valid + decode_utf8_at(text, valid).length);
     }
-    return out;
 }
 
 void append_utf8(std::string& out, char32_t code_point)

@@ -22,6 +22,9 @@ inline constexpr char32_t replacement_character = 0xFFFD;
 // nothing above U+10FFFF.
 Utf8Step decode_utf8_at(std::string_view text, std::size_t index);
 
+// How many leading bytes of `text` are valid UTF-8: the position of the first bad sequence, or the size.
+std::size_t valid_utf8_prefix(std::string_view text);
+
 bool is_valid_utf8(std::string_view text);
 
 // The text with every bad sequence replaced by U+FFFD.
