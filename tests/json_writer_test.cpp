@@ -115,6 +115,45 @@ TEST(JsonWriterTest, StringEscapes)
     EXPECT_EQ(key_and_value, "\"k\\u001b\"");
 }
 
+// Plain bytes are copied eight at a time: each byte the writer must look at, and each character that is copied
+// as it is, once at every position of two words of ASCII, so that it opens, ends and straddles a word.
+TEST(JsonWriterTest, StringEscapesAtEveryPositionAcrossWordBoundaries)
+{
+    struct Row {
+        std::string_view text;
+        std::string_view written;
+    };
+    static constexpr Row rows[] = {
+        { "\"", "\\\"" },
+        { "\\", "\\\\" },
+        { "\n", "\\n" },
+        { "\t\r", "\\t\\r" },
+        { std::string_view("\x00", 1), "\\u0000" },
+        { "\x1f", "\\u001f" },
+        // Neighbours of the bytes the word test picks out, which are copied as they are.
+        { " !#[]\x7f", " !#[]\x7f" },
+        { "/", "/" },
+        { "\xc3\xa9", "\xc3\xa9" },
+        // U+2028 and U+2029 are valid JSON text and stay as they are.
+        { "\xe2\x80\xa8\xe2\x80\xa9", "\xe2\x80\xa8\xe2\x80\xa9" },
+        { "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" },
+        { "\xff", "\xef\xbf\xbd" },
+        { "\xe2\x82", "\xef\xbf\xbd" },
+        { "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "\xc3\xa9\\\xff\n", "\xc3\xa9\\\\\xef\xbf\xbd\\n" },
+    };
+    std::string_view const filler = "abcdefghijklmnopqrs";
+    for (auto const& row : rows) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            auto const text = std::string(filler.substr(0, at)).append(row.text).append(filler.substr(at));
+            auto const expected = "\"" + std::string(filler.substr(0, at)).append(row.written).append(filler.substr(at)) + "\"";
+            EXPECT_EQ(write_json(JsonValue(text)), expected) << row.text << " at " << at;
+        }
+    }
+    for (std::size_t length = 0; length <= filler.size(); ++length)
+        EXPECT_EQ(write_json(JsonValue(filler.substr(0, length))), "\"" + std::string(filler.substr(0, length)) + "\"");
+}
+
 TEST(JsonWriterTest, WhatItWritesReadsBackEvenFromBytesThatAreNotUtf8)
 {
     JsonObject object;

@@ -171,7 +171,7 @@ private:
                 taken.swap(m_pending);
             }
             for (auto& envelope : taken) {
-                m_records.push_back(JsonValue(delivery_to_record(delivery_view(envelope), m_truncate)));
+                m_records.emplace_back(delivery_to_record(delivery_view(envelope), m_truncate));
                 amqp_destroy_envelope(&envelope);
             }
             taken.clear();

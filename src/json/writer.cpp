@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace velmora {
 
@@ -98,6 +100,21 @@ void append_number(std::string& out, JsonNumber const& number)
     }
 }
 
+// Whether any of the eight bytes at `bytes` is one append_json_string must handle itself: a control character,
+// '"', '\\' or a byte that is not ASCII. (x - 0x01..01 * n) & ~x & 0x80..80 is non-zero exactly when some byte
+// of x is below n (n <= 0x80); applied to x ^ (0x01..01 * c) with n = 1 it finds a byte equal to c.
+bool has_byte_to_look_at(char const* bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = ones * 0x80;
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    auto const below = [&](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & high_bits; };
+    auto const quote = word ^ (ones * '"');
+    auto const backslash = word ^ (ones * '\\');
+    return ((word & high_bits) | below(word, 0x20) | below(quote, 1) | below(backslash, 1)) != 0;
+}
+
 void append_indent(std::string& out, std::size_t depth)
 {
     out += '\n';
@@ -165,20 +182,34 @@ void append_json_string(std::string& out, std::string_view text)
 {
     static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';
-    for (std::size_t index = 0; index < text.size(); ++index) {
+    // Bytes that go out unchanged are appended in runs: `run` is where the current one started.
+    std::size_t run = 0;
+    std::size_t index = 0;
+    auto end_run = [&] { out.append(text, run, index - run); };
+    while (index < text.size()) {
+        if (index + 8 <= text.size() && !has_byte_to_look_at(text.data() + index)) {
+            index += 8;
+            continue;
+        }
         char const c = text[index];
         auto const byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) {
-            // Our strings are bytes: a sequence that is not UTF-8 would make the document unreadable,
-            // so it is written as U+FFFD.
             auto const step = decode_utf8_at(text, index);
-            if (step.valid)
-                out.append(text.substr(index, step.length));
-            else
+            if (!step.valid) {
+                // Our strings are bytes: a sequence that is not UTF-8 would make the document unreadable,
+                // so it is written as U+FFFD.
+                end_run();
                 append_utf8(out, replacement_character);
-            index += step.length - 1;
+                run = index + step.length;
+            }
+            index += step.length;
             continue;
         }
+        if (byte >= 0x20 && c != '"' && c != '\\') {
+            ++index;
+            continue;
+        }
+        end_run();
         switch (c) {
         case '"':
             out += "\\\"";
@@ -202,15 +233,13 @@ void append_json_string(std::string& out, std::string_view text)
             out += "\\t";
             break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += hex_digits[byte >> 4];
-                out += hex_digits[byte & 0xF];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex_digits[byte >> 4];
+            out += hex_digits[byte & 0xF];
         }
+        run = ++index;
     }
+    end_run();
     out += '"';
 }
 
