@@ -61,6 +61,16 @@ TEST_F(SshTunnelInvokeTest, ATunnelledSessionAddsTheServerToTheHostsFoundAtStart
     EXPECT_EQ(read_file(logs() / "velmora.log").find(m_ssh->password), std::string::npos);
 }
 
+// The program ends with a tunnelled session still open and its pooled management connection still forwarded:
+// the tunnels' threads are shut down before the crypto library goes, and the exit is clean.
+TEST_F(SshTunnelInvokeTest, EndingWithATunnelledSessionOpenExitsCleanly)
+{
+    auto const id = save(tunnelled_input("left open"));
+    auto const session = connected(id);
+    EXPECT_NE(bytes(mgmt(session, "GET", "overview")).find("rabbitmq_version"), std::string::npos);
+    EXPECT_EQ(invoke().finish(), 0);
+}
+
 TEST_F(SshTunnelInvokeTest, ADamagedHostsFileIsKeptAsideAndTheTestConnectionReachesAmqpThroughTheTunnel)
 {
     write_known_hosts(R"({"aaa.example:22":)");

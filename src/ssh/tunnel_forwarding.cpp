@@ -369,13 +369,24 @@ ConnectionThreads::ConnectionThreads()
     OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
 }
 
-ConnectionThreads& ConnectionThreads::instance()
-{
-    static ConnectionThreads threads;
-    return threads;
+namespace {
+
+struct ShutDownAtExit {
+    ~ShutDownAtExit() { threads.shut_down(); }
+    ConnectionThreads& threads;
+};
+
 }
 
-ConnectionThreads::~ConnectionThreads()
+ConnectionThreads& ConnectionThreads::instance()
+{
+    static ConnectionThreads* const threads = new ConnectionThreads;
+    // Made after the crypto library started, so it runs at exit before that library's own clean-up.
+    static ShutDownAtExit const shut_down_at_exit { *threads };
+    return *threads;
+}
+
+void ConnectionThreads::shut_down()
 {
     std::unique_lock guard(m_mutex);
     m_exiting = true;
@@ -387,12 +398,14 @@ ConnectionThreads::~ConnectionThreads()
     m_finished.wait_for(guard, std::chrono::seconds(3), [this] {
         return std::all_of(m_slots.begin(), m_slots.end(), [](Slot const& slot) { return slot.m_finished; });
     });
-    for (auto& slot : m_slots) {
-        if (slot.m_finished)
-            slot.m_thread.join();
-        else
+    m_slots.remove_if([](Slot& slot) {
+        if (!slot.m_finished) {
             slot.m_thread.detach();
-    }
+            return false;
+        }
+        slot.m_thread.join();
+        return true;
+    });
 }
 
 void ConnectionThreads::Slot::attach(std::shared_ptr<TunnelControl> control)
@@ -410,7 +423,8 @@ Result<void> ConnectionThreads::start(std::function<void(Slot&)> body)
     m_slots.remove_if([](Slot& slot) {
         if (!slot.m_finished)
             return false;
-        slot.m_thread.join();
+        if (slot.m_thread.joinable())
+            slot.m_thread.join();
         return true;
     });
     auto& slot = m_slots.emplace_back();

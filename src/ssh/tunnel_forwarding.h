@@ -69,8 +69,8 @@ private:
 
 // The threads of the SSH connections. A connection's thread outlives its tunnel's handle while forwarded
 // connections finish, so at the program's exit one may still be sending; this one owner asks them to shut down
-// and waits for them (a few seconds at most) before the crypto library is torn down under them. It lives as long
-// as the process, like the crypto library it guards.
+// and waits for them (a few seconds at most) before the crypto library is torn down under them. It is never
+// destroyed, so a thread still connecting when the wait ends finds it intact.
 class ConnectionThreads {
 public:
     // Where a running thread names its connection once it has one, so an exit can reach it.
@@ -87,10 +87,12 @@ public:
     };
 
     static ConnectionThreads& instance();
-    ~ConnectionThreads();
 
     // Runs `body` on a new thread; Io error when none can be made.
     Result<void> start(std::function<void(Slot&)> body);
+
+    // At the program's exit: shuts every connection down and joins the threads that end within the bound.
+    void shut_down();
 
 private:
     ConnectionThreads();
