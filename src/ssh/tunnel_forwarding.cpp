@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
-#include <system_error>
 #include <cerrno>
+#include <chrono>
 #include <list>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace velmora {
