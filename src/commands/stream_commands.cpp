@@ -12,8 +12,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 // GCC 12 pairs asio's coroutine-frame allocation with the wrong deallocation once enough coroutines are
 // inlined into one file and warns (-Wmismatched-new-delete); asio allocates and frees frames with its own pair.
@@ -130,18 +131,23 @@ public:
     RecordBuilder(RecordBuilder const&) = delete;
     RecordBuilder& operator=(RecordBuilder const&) = delete;
 
-    // Takes the envelope over.
+    // Takes the envelope over. Called on the connection's thread, which also frees the envelopes already turned
+    // into records: memory freed on the thread that allocated it goes straight back to that thread's arena, where
+    // freeing it on the builder's thread made both threads contend for the allocator's locks.
     void add(amqp_envelope_t envelope)
     {
         bool was_empty = false;
+        std::vector<amqp_envelope_t> spent;
         {
             std::lock_guard guard(m_lock);
             was_empty = m_pending.empty();
             m_pending.push_back(envelope);
+            spent.swap(m_spent);
         }
         // The builder only sleeps on an empty queue: waking it for every delivery would cost a system call each.
         if (was_empty)
             m_wake.notify_one();
+        destroy(spent);
     }
 
     // The records of every delivery added, in order.
@@ -155,6 +161,7 @@ public:
             m_wake.notify_one();
             m_thread.join();
         }
+        destroy(m_spent);
         return std::move(m_records);
     }
 
@@ -170,18 +177,29 @@ private:
                     return;
                 taken.swap(m_pending);
             }
-            for (auto& envelope : taken) {
+            for (auto& envelope : taken)
                 m_records.emplace_back(delivery_to_record(delivery_view(envelope), m_truncate));
-                amqp_destroy_envelope(&envelope);
+            {
+                std::lock_guard guard(m_lock);
+                m_spent.insert(m_spent.end(), taken.begin(), taken.end());
             }
             taken.clear();
         }
+    }
+
+    static void destroy(std::vector<amqp_envelope_t>& envelopes)
+    {
+        for (auto& envelope : envelopes)
+            amqp_destroy_envelope(&envelope);
+        envelopes.clear();
     }
 
     std::size_t m_truncate;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<amqp_envelope_t> m_pending;
+    // Turned into records, waiting for the connection's thread to free them.
+    std::vector<amqp_envelope_t> m_spent;
     bool m_done { false };
     JsonArray m_records;
     std::thread m_thread;

@@ -124,6 +124,11 @@ void JsonObject::set(std::string key, JsonValue value)
         rebuild_index();
 }
 
+void JsonObject::reserve(std::size_t count)
+{
+    m_members.reserve(count);
+}
+
 void JsonObject::erase(std::string_view key)
 {
     auto const position = position_of(key);

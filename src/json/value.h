@@ -58,6 +58,8 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // Replaces the value of an existing key in place, else appends.
     void set(std::string key, JsonValue value);
+    // Room for `count` members without moving the ones already there.
+    void reserve(std::size_t count);
     void erase(std::string_view key);
 
     // Keys are read-only through iteration: the index depends on them.

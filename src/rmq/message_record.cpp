@@ -175,6 +175,7 @@ JsonObject delivery_to_record(DeliveryView const& delivery, std::size_t truncate
         timestamp = properties->timestamp;
 
     JsonObject record;
+    record.reserve(9);
     record.set("payload_bytes", JsonValue(static_cast<std::uint64_t>(body.size())));
     record.set("redelivered", JsonValue(delivery.redelivered));
     record.set("exchange", JsonValue(to_valid_utf8(delivery.exchange)));
