@@ -1,5 +1,6 @@
 #include "commands/definitions_commands.h"
 
+#include "encoding/percent.h"
 #include "failure_report.h"
 #include "file_io.h"
 #include "json/reader.h"
@@ -13,25 +14,6 @@
 namespace velmora {
 
 namespace {
-
-bool is_unreserved(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.'
-        || byte == '_' || byte == '~';
-}
-
-std::string percent_encode(std::string_view text)
-{
-    std::string encoded;
-    for (char c : text) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte))
-            encoded.push_back(c);
-        else
-            encoded += fmt::format("%{:02X}", byte);
-    }
-    return encoded;
-}
 
 Task<Result<void>> export_document(AppState& state, std::string const& session_id, std::optional<std::string> const& vhost, std::string const& destination)
 {

@@ -1,5 +1,6 @@
 #include "commands/get_messages_command.h"
 
+#include "encoding/percent.h"
 #include "failure_report.h"
 #include "json/reader.h"
 #include "rmq/management_request.h"
@@ -11,29 +12,6 @@
 #include <utility>
 
 namespace velmora {
-
-namespace {
-
-bool is_unreserved(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.'
-        || byte == '_' || byte == '~';
-}
-
-std::string percent_encode(std::string_view text)
-{
-    std::string encoded;
-    for (char c : text) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte))
-            encoded.push_back(c);
-        else
-            encoded += fmt::format("%{:02X}", byte);
-    }
-    return encoded;
-}
-
-}
 
 std::string get_messages_path(std::string_view vhost, std::string_view queue)
 {

@@ -1,5 +1,6 @@
 #include "rmq/token_source.h"
 
+#include "encoding/percent.h"
 #include "json/reader.h"
 
 #include <fmt/format.h>
@@ -17,37 +18,15 @@ namespace {
 constexpr std::chrono::seconds refresh_margin { 60 };
 constexpr std::uint64_t default_lifetime_seconds = 300;
 
-bool is_unreserved(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
-        || byte == '.' || byte == '_' || byte == '~';
-}
-
-// Byte by byte, so a client secret in any encoding reaches the issuer unchanged.
-void append_form_value(std::string& out, std::string_view value)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (char c : value) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte)) {
-            out.push_back(c);
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(digits[byte >> 4]);
-        out.push_back(digits[byte & 0x0F]);
-    }
-}
-
 std::string client_credentials_form(TokenSource const& source)
 {
     std::string form = "grant_type=client_credentials&client_id=";
-    append_form_value(form, source.client_id);
+    append_percent_encoded(form, source.client_id);
     form += "&client_secret=";
-    append_form_value(form, source.client_secret);
+    append_percent_encoded(form, source.client_secret);
     if (source.scope) {
         form += "&scope=";
-        append_form_value(form, *source.scope);
+        append_percent_encoded(form, *source.scope);
     }
     return form;
 }

@@ -1,5 +1,6 @@
 #include "support/broker_peer.h"
 
+#include "encoding/percent.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
@@ -188,16 +189,7 @@ std::string unique_name(std::string_view prefix)
 
 std::string path_segment(std::string_view name)
 {
-    std::string encoded;
-    for (unsigned char const byte : name) {
-        bool const unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved)
-            encoded.push_back(static_cast<char>(byte));
-        else
-            encoded += fmt::format("%{:02X}", byte);
-    }
-    return encoded;
+    return percent_encode(name);
 }
 
 ChildOutcome run_rabbitmqctl(BrokerPeer const& peer, std::vector<std::string> const& arguments)
