@@ -8,6 +8,7 @@
 // --timeout-ms sets the whole-request time-out of both sides (a profile's requestTimeoutMs; 15000 by default):
 // on a busy machine the broker may need longer than 15 s for 200 listings at once.
 
+#include "../peers_env.h"
 #include "platform/async.h"
 #include "rmq/broker_session.h"
 #include "rmq/http_client.h"
@@ -22,7 +23,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -57,20 +57,10 @@ HttpClientOptions session_client_options(Broker const& broker)
 
 std::optional<Broker> read_env_file(char const* path)
 {
-    std::ifstream file(path);
-    if (!file)
+    auto found = bench::read_peers_env(path, { "VELMORA_BROKER_HOST", "VELMORA_BROKER_HTTP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" });
+    if (!found)
         return std::nullopt;
-    std::map<std::string, std::string> values;
-    for (std::string line; std::getline(file, line);) {
-        auto equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos)
-            continue;
-        values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    for (auto const* key : { "VELMORA_BROKER_HOST", "VELMORA_BROKER_HTTP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" }) {
-        if (!values.contains(key))
-            return std::nullopt;
-    }
+    auto& values = *found;
     return Broker { fmt::format("http://{}:{}/api", values["VELMORA_BROKER_HOST"], values["VELMORA_BROKER_HTTP_PORT"]),
         values["VELMORA_BROKER_ADMIN_USER"], values["VELMORA_BROKER_ADMIN_PASSWORD"] };
 }

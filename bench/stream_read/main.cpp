@@ -8,6 +8,7 @@
 // ENV_FILE is the test peers' env file (scripts/test-peers.sh). Publishes N messages (10,000 by default, 200 bytes
 // each) into a stream of its own, prints each round, both medians in messages per second and their ratio.
 
+#include "../peers_env.h"
 #include "commands/dispatch.h"
 #include "json/writer.h"
 #include "platform/headless_app.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <map>
 #include <random>
@@ -42,20 +42,10 @@ struct Broker {
 
 std::optional<Broker> read_env_file(char const* path)
 {
-    std::ifstream file(path);
-    if (!file)
+    auto found = bench::read_peers_env(path, { "VELMORA_BROKER_HOST", "VELMORA_BROKER_AMQP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" });
+    if (!found)
         return std::nullopt;
-    std::map<std::string, std::string> values;
-    for (std::string line; std::getline(file, line);) {
-        auto equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos)
-            continue;
-        values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    for (auto const* key : { "VELMORA_BROKER_HOST", "VELMORA_BROKER_AMQP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" }) {
-        if (!values.contains(key))
-            return std::nullopt;
-    }
+    auto& values = *found;
     return Broker { values["VELMORA_BROKER_HOST"], static_cast<std::uint16_t>(std::stoi(values["VELMORA_BROKER_AMQP_PORT"])), values["VELMORA_BROKER_ADMIN_USER"],
         values["VELMORA_BROKER_ADMIN_PASSWORD"] };
 }
