@@ -1,5 +1,7 @@
 #include "support/broker_peer.h"
 
+#include "support/peers_env.h"
+
 #include "encoding/percent.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -7,11 +9,8 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <fmt/format.h>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -68,15 +67,6 @@ BrokerPeerLookup failure(std::string problem)
     return BrokerPeerLookup { std::nullopt, std::move(problem), true };
 }
 
-std::optional<std::uint16_t> parse_port(std::string_view text)
-{
-    unsigned value = 0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc {} || end != text.data() + text.size() || value == 0 || value > 65535)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
-
 struct CurlEasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -121,19 +111,12 @@ std::string BrokerPeer::management_tls_url() const
 
 BrokerPeerLookup read_broker_peer(std::filesystem::path const& env_file)
 {
-    std::ifstream stream(env_file);
-    if (!stream)
-        return failure(fmt::format("cannot read the test peers' env file {}", env_file.string()));
+    auto read = read_peers_env(env_file);
+    if (!read.variables)
+        return failure(std::move(read.problem));
 
     BrokerPeer peer;
-    for (std::string line; std::getline(stream, line);) {
-        if (line.empty() || line.front() == '#')
-            continue;
-        auto const equals = line.find('=');
-        if (equals == std::string::npos || equals == 0)
-            return failure(fmt::format("{}: not a KEY=value line: {}", env_file.string(), line));
-        peer.variables[line.substr(0, equals)] = line.substr(equals + 1);
-    }
+    peer.variables = std::move(*read.variables);
 
     auto const value_of = [&](std::string_view key) -> std::optional<std::string> {
         auto const found = peer.variables.find(std::string(key));
@@ -168,15 +151,10 @@ BrokerPeerLookup read_broker_peer(std::filesystem::path const& env_file)
 BrokerPeerLookup const& broker_peer()
 {
     static BrokerPeerLookup const lookup = [] {
-        char const* file = std::getenv("VELMORA_TEST_PEERS");
-        char const* require = std::getenv("VELMORA_REQUIRE_PEERS");
-        bool const required = require != nullptr && std::string_view(require) == "1";
-        if (file == nullptr || *file == '\0') {
-            return BrokerPeerLookup { std::nullopt,
-                "no test peers: VELMORA_TEST_PEERS is not set (scripts/test.sh starts them with scripts/test-peers.sh)",
-                required };
-        }
-        return read_broker_peer(file);
+        auto location = locate_peers_env();
+        if (!location.file)
+            return BrokerPeerLookup { std::nullopt, std::move(location.problem), location.required };
+        return read_broker_peer(*location.file);
     }();
     return lookup;
 }

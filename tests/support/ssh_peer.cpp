@@ -1,5 +1,7 @@
 #include "support/ssh_peer.h"
 
+#include "support/peers_env.h"
+
 #include "encoding/base64.h"
 
 #include <fmt/format.h>
@@ -10,12 +12,8 @@
 #include <sys/time.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -26,15 +24,6 @@ namespace {
 SshPeerLookup failure(std::string problem)
 {
     return SshPeerLookup { std::nullopt, std::move(problem), true };
-}
-
-std::optional<std::uint16_t> parse_port(std::string_view text)
-{
-    unsigned value = 0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc {} || end != text.data() + text.size() || value == 0 || value > 65535)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
 }
 
 std::vector<std::string> split_commas(std::string_view text)
@@ -54,22 +43,14 @@ std::vector<std::string> split_commas(std::string_view text)
 
 SshPeerLookup read_ssh_peer(std::filesystem::path const& env_file)
 {
-    std::ifstream stream(env_file);
-    if (!stream)
-        return failure(fmt::format("cannot read the test peers' env file {}", env_file.string()));
-    std::map<std::string, std::string, std::less<>> variables;
-    for (std::string line; std::getline(stream, line);) {
-        if (line.empty() || line.front() == '#')
-            continue;
-        auto const equals = line.find('=');
-        if (equals == std::string::npos || equals == 0)
-            return failure(fmt::format("{}: not a KEY=value line: {}", env_file.string(), line));
-        variables[line.substr(0, equals)] = line.substr(equals + 1);
-    }
+    auto read = read_peers_env(env_file);
+    if (!read.variables)
+        return failure(std::move(read.problem));
+    auto const& variables = *read.variables;
 
     std::string missing;
     auto const value_of = [&](std::string_view key) -> std::string {
-        auto const found = variables.find(key);
+        auto const found = variables.find(std::string(key));
         if (found == variables.end() || found->second.empty()) {
             if (missing.empty())
                 missing = key;
@@ -101,14 +82,10 @@ SshPeerLookup read_ssh_peer(std::filesystem::path const& env_file)
 SshPeerLookup const& ssh_peer()
 {
     static SshPeerLookup const lookup = [] {
-        char const* file = std::getenv("VELMORA_TEST_PEERS");
-        char const* require = std::getenv("VELMORA_REQUIRE_PEERS");
-        bool const required = require != nullptr && std::string_view(require) == "1";
-        if (file == nullptr || *file == '\0') {
-            return SshPeerLookup { std::nullopt,
-                "no test peers: VELMORA_TEST_PEERS is not set (scripts/test.sh starts them with scripts/test-peers.sh)", required };
-        }
-        return read_ssh_peer(file);
+        auto location = locate_peers_env();
+        if (!location.file)
+            return SshPeerLookup { std::nullopt, std::move(location.problem), location.required };
+        return read_ssh_peer(*location.file);
     }();
     return lookup;
 }
