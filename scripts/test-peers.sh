@@ -39,7 +39,8 @@ log() { echo "test-peers: $*" >&2; }
 stop_node() {
   local pgid
   pgid=$(cat "$dir/node.pgid" 2>/dev/null) || return 0
-  [ -n "$pgid" ] || return 0
+  # "kill -- -1" would reach every process of the user: only a real group number.
+  [[ $pgid =~ ^[1-9][0-9]*$ ]] && ((pgid > 1)) || return 0
   # The port mapper runs in the same group (started below, in the foreground), so nothing outlives this.
   kill -KILL -- "-$pgid" 2>/dev/null || true
   for _ in $(seq 100); do
@@ -58,7 +59,8 @@ fi
 # for one peer set, so two sets on one machine never reset each other's password.
 stop_sshd() {
   local pgid user
-  if pgid=$(cat "$dir/ssh/sshd.pgid" 2>/dev/null) && [ -n "$pgid" ]; then
+  # Both values come from files and are used as root: only a process group number and a user this script names.
+  if pgid=$(cat "$dir/ssh/sshd.pgid" 2>/dev/null) && [[ $pgid =~ ^[1-9][0-9]*$ ]] && ((pgid > 1)); then
     $sudo kill -KILL -- "-$pgid" 2>/dev/null || true
     for _ in $(seq 100); do
       $sudo kill -0 -- "-$pgid" 2>/dev/null || break
@@ -66,8 +68,18 @@ stop_sshd() {
     done
   fi
   rm -f "$dir/ssh/sshd.pgid"
-  if user=$(cat "$dir/ssh/user" 2>/dev/null) && [ -n "$user" ] && id -u "$user" >/dev/null 2>&1; then
-    $sudo userdel "$user" 2>/dev/null || true
+  if user=$(cat "$dir/ssh/user" 2>/dev/null) && [[ $user =~ ^velmora-ssh-[0-9a-f]{8}$ ]] && id -u "$user" >/dev/null 2>&1; then
+    # Each connection's processes run in a session of their own, out of the server's group: a tunnel still
+    # open would keep them, and with them the user, alive. They are the only processes of this user.
+    local pids
+    for _ in $(seq 100); do
+      pids=$(ps -o pid= -u "$user" 2>/dev/null | tr -d ' ' | tr '\n' ' ')
+      [ -n "${pids// /}" ] || break
+      # shellcheck disable=SC2086 # one argument per process id
+      $sudo kill -KILL $pids 2>/dev/null || true
+      sleep 0.05
+    done
+    $sudo userdel "$user" 2>/dev/null || log "could not remove the test user $user"
   fi
   rm -f "$dir/ssh/user"
 }
