@@ -19,15 +19,90 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test_support;
 
 namespace {
+
+// Passes the first connection on to a port on 127.0.0.1 and hangs up on every later one: of a session's two
+// tunnels to the same SSH server, the management tunnel opens and the AMQP tunnel's handshake fails.
+class FirstConnectionRelay {
+public:
+    explicit FirstConnectionRelay(std::uint16_t target_port)
+        : m_listener(listen_on_loopback(m_port))
+    {
+        if (m_listener >= 0)
+            m_accepting = std::thread([this, target_port] { accept_connections(target_port); });
+    }
+
+    ~FirstConnectionRelay()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_accepting.joinable())
+            m_accepting.join();
+        if (m_pumping.joinable())
+            m_pumping.join();
+        ::close(m_listener);
+    }
+
+    bool listening() const { return m_listener >= 0; }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    void accept_connections(std::uint16_t target_port)
+    {
+        bool relayed = false;
+        while (!m_stop) {
+            int const client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            if (relayed) {
+                ::close(client);
+                continue;
+            }
+            relayed = true;
+            m_pumping = std::thread([this, client, target_port] { pump(client, connect_local(target_port)); });
+        }
+    }
+
+    void pump(int client, int server)
+    {
+        pollfd ends[2] = { { client, POLLIN, 0 }, { server, POLLIN, 0 } };
+        char buffer[16 * 1024];
+        while (server >= 0 && !m_stop) {
+            if (::poll(ends, 2, 100) <= 0)
+                continue;
+            bool const from_client = ends[0].revents != 0;
+            int const from = from_client ? client : server;
+            int const to = from_client ? server : client;
+            auto const count = ::recv(from, buffer, sizeof buffer, 0);
+            if (count <= 0 || ::send(to, buffer, static_cast<std::size_t>(count), MSG_NOSIGNAL) != count)
+                break;
+        }
+        ::close(client);
+        if (server >= 0)
+            ::close(server);
+    }
+
+    std::uint16_t m_port { 0 };
+    int m_listener;
+    std::atomic<bool> m_stop { false };
+    std::thread m_accepting;
+    std::thread m_pumping;
+};
 
 class SshTunnelSessionTest : public testing::Test {
 protected:
@@ -203,6 +278,28 @@ TEST_F(SshTunnelSessionTest, TheAgentIsRefusedAfterTheHandshakeWithTheServerReme
     EXPECT_EQ(opened.error().display(), "ssh tunnel error: SSH agent authentication is not yet supported");
     EXPECT_EQ(read_file(m_data.path() / "ssh_known_hosts.json"),
         fmt::format("{{\n  \"{}:{}\": \"{}\"\n}}", m_ssh->host, m_ssh->port, m_ssh->host_key_fingerprint));
+}
+
+TEST_F(SshTunnelSessionTest, WhenOnlyTheAmqpTunnelFailsTheSessionOpensWithoutAmqpAndSaysWhy)
+{
+    FirstConnectionRelay relay(m_ssh->port);
+    ASSERT_TRUE(relay.listening());
+    auto profile = plain_profile();
+    profile.ssh_tunnel->port = relay.port();
+    auto opened = open(profile);
+    ASSERT_FALSE(opened.is_error()) << opened.error().display();
+    auto& session = *opened.value().session;
+    EXPECT_EQ(local_ports(session).size(), 1u);
+    EXPECT_FALSE(session.amqp.has_value());
+    auto const params = run_task_blocking(m_runtime, amqp_params(session));
+    EXPECT_TRUE(!params.is_error() && !params.value());
+
+    auto const lines = m_log.lines();
+    auto const warned = std::count_if(lines.begin(), lines.end(), [](std::string const& line) {
+        return line.starts_with("WARN  [rmq] no AMQP tunnel for \"through the bastion\": ssh tunnel error: ");
+    });
+    EXPECT_EQ(warned, 1) << fmt::format("{}", fmt::join(lines, "\n"));
+    run_task_blocking(m_runtime, close_session(session));
 }
 
 class SshTunnelConnectionTest : public SshTunnelSessionTest {

@@ -163,6 +163,18 @@ TEST_F(SshTunnelTest, AChangedHostKeyIsRefusedBeforeLoginAndTheRememberedOneStay
     EXPECT_EQ(m_known_hosts->map.at(host_key_name()), stale_fingerprint);
 }
 
+// The file is written right after the handshake: a failed write ends the opening before any credential is
+// sent, and the server stays remembered in memory for the next save.
+TEST_F(SshTunnelTest, AHostsFileThatCantBeWrittenEndsTheOpeningBeforeTheLogin)
+{
+    m_known_hosts->path = m_data.path() / "missing-folder" / "ssh_known_hosts.json";
+    // A wrong password: had the login come first, its refusal would be the answer.
+    EXPECT_EQ(failure_of(request(SshPasswordCredentials { "not-" + m_ssh->password }, m_broker->amqp_port)),
+        "io error: No such file or directory");
+    EXPECT_EQ(m_known_hosts->map.at(host_key_name()), m_ssh->host_key_fingerprint);
+    EXPECT_FALSE(std::filesystem::exists(m_known_hosts->path));
+}
+
 TEST_F(SshTunnelTest, UnreachableAndUnresolvableServers)
 {
     auto refused = password_request(m_broker->amqp_port);
