@@ -2,35 +2,16 @@
 // input. Each function returns new objects, so one form's edits never reach another's.
 import type {
   AmqpOptions,
-  AuthKind,
   ConnectionAdvancedOptions,
   ConnectionProfile,
-  ConnectionSource,
-  Environment,
+  ConnectionProfileInput,
   OAuth2Options,
   SshTunnelOptions,
   TlsOptions,
 } from "../data/profiles";
 
 /** A `ConnectionProfileInput` with all sixteen keys present, as the form edits and sends it. */
-export interface ProfileFormInput {
-  id: string | null;
-  name: string;
-  color: string | null;
-  environment: Environment;
-  source: ConnectionSource;
-  auth: AuthKind;
-  oauth2: OAuth2Options;
-  oauth2ClientSecret: string | null;
-  username: string | null;
-  password: string | null;
-  tls: TlsOptions;
-  amqp: AmqpOptions;
-  sshTunnel: SshTunnelOptions | null;
-  sshPassword: string | null;
-  sshKeyPassphrase: string | null;
-  advanced: ConnectionAdvancedOptions;
-}
+export type ProfileFormInput = Required<ConnectionProfileInput>;
 
 export function oauth2Defaults(): OAuth2Options {
   return { issuer: "", clientId: "", scope: null, hasSecret: false };
