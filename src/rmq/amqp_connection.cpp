@@ -1,6 +1,7 @@
 #include "rmq/amqp_connection.h"
 
 #include "panic.h"
+#include "platform/exit_owned_threads.h"
 
 #include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>
@@ -18,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ constexpr std::string_view product_name = "Velmora";
 constexpr int frame_max = 131072;
 // RPCs after the handshake (channel open, qos, consume, close) give up after this long instead of hanging.
 constexpr std::chrono::seconds rpc_timeout { 10 };
+// At the program's exit the close waits this long for each answer, well inside the exit's bound.
+constexpr std::chrono::milliseconds exit_rpc_timeout { 500 };
 
 bool is_unreserved(unsigned char byte)
 {
@@ -251,7 +255,25 @@ Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string c
     }
     auto rpc_time = to_timeval(rpc_timeout);
     amqp_set_rpc_timeout(m_state, &rpc_time);
+    std::lock_guard guard(m_socket_lock);
+    m_socket = amqp_get_sockfd(m_state);
     return {};
+}
+
+void AmqpWire::interrupt_reads()
+{
+    m_exiting = true;
+    std::lock_guard guard(m_socket_lock);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RD);
+}
+
+void AmqpWire::shorten_waits()
+{
+    if (!m_state)
+        return;
+    auto exit_time = to_timeval(exit_rpc_timeout);
+    amqp_set_rpc_timeout(m_state, &exit_time);
 }
 
 Result<void> AmqpWire::open_channel(amqp_channel_t channel)
@@ -291,6 +313,10 @@ void AmqpWire::close(AmqpCloseScope scope)
         close.reply_text = bytes_of("done");
         amqp_method_number_t expected[] = { AMQP_CONNECTION_CLOSE_OK_METHOD, 0 };
         amqp_simple_rpc(m_state, 0, AMQP_CONNECTION_CLOSE_METHOD, expected, &close);
+    }
+    {
+        std::lock_guard guard(m_socket_lock);
+        m_socket = -1;
     }
     amqp_destroy_connection(m_state);
     m_state = nullptr;
@@ -333,14 +359,18 @@ AppError AmqpWire::failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel
     return AppError::amqp(fmt::format("unexpected server method {:#010x}", reply.reply.id));
 }
 
-std::shared_ptr<AmqpWorker> AmqpWorker::start()
+Result<std::shared_ptr<AmqpWorker>> AmqpWorker::start()
 {
     auto worker = std::shared_ptr<AmqpWorker>(new AmqpWorker());
-    // The thread keeps its worker alive and ends by itself after stop(); nobody joins it, so no caller waits.
-    std::thread([worker] {
+    // The thread keeps its worker alive and ends by itself after stop(); only the program's exit waits for it,
+    // so no caller does.
+    auto started = ExitOwnedThreads::instance().start([worker](ExitOwnedThreads::Slot& slot) {
         set_current_thread_name("amqp");
+        slot.on_exit([worker] { worker->stop_at_exit(); });
         worker->loop();
-    }).detach();
+    });
+    if (started.is_error())
+        return started.release_error();
     return worker;
 }
 
@@ -364,19 +394,45 @@ void AmqpWorker::stop()
     m_wake.notify_one();
 }
 
+void AmqpWorker::stop_at_exit()
+{
+    bool running;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+        m_exiting = true;
+        running = m_running_job;
+    }
+    m_wake.notify_one();
+    // A running job's answer is not delivered any more; one waiting for the broker returns at once.
+    if (running)
+        m_wire.interrupt_reads();
+}
+
 void AmqpWorker::loop()
 {
+    bool exiting = false;
     while (true) {
         std::function<void(AmqpWire&)> job;
         {
             std::unique_lock lock(m_lock);
+            m_running_job = false;
             m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            exiting = m_exiting;
+            if (exiting || m_jobs.empty())
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_running_job = true;
         }
         job(m_wire);
+    }
+    if (exiting) {
+        // The jobs not run hold their awaiting coroutines, whose runtime may already be gone: they are let go
+        // unrun and never destroyed.
+        std::lock_guard guard(m_lock);
+        new std::deque<std::function<void(AmqpWire&)>>(std::move(m_jobs));
+        m_wire.shorten_waits();
     }
     m_wire.close(AmqpCloseScope::ConnectionOnly);
 }
@@ -401,7 +457,7 @@ Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, st
     auto const deadline = std::chrono::steady_clock::now() + amqp_connect_deadline;
     auto const host = params.host;
     auto const port = params.port;
-    auto worker = AmqpWorker::start();
+    CO_TRY_ASSIGN(auto worker, AmqpWorker::start());
     auto executor = co_await asio::this_coro::executor;
     asio::steady_timer timer(executor, deadline);
     auto job = [params = std::move(params), vhost = std::move(vhost), deadline](AmqpWire& wire) { return wire.open(params, vhost, deadline); };

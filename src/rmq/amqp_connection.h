@@ -17,6 +17,7 @@
 #include <asio/post.hpp>
 #include <asio/prefer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -69,8 +70,23 @@ public:
     // is answered with close-ok, and what it closed is no longer closed again.
     AppError failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel);
 
+    // The program is exiting: a job's answer is no longer delivered.
+    bool exiting() const { return m_exiting.load(); }
+
 private:
+    friend class AmqpWorker;
+
+    // For the program's exit, from another thread: shuts the socket's reading side, so a job waiting for the
+    // broker returns at once (the close can still be sent).
+    void interrupt_reads();
+    // For the program's exit: the close waits a short time for the broker's answers.
+    void shorten_waits();
+
     amqp_connection_state_t m_state { nullptr };
+    // The open connection's socket, for interrupt_reads; -1 while none is open.
+    std::mutex m_socket_lock;
+    int m_socket { -1 };
+    std::atomic<bool> m_exiting { false };
     std::vector<amqp_channel_t> m_channels;
     // The broker closed the connection: only the socket is left to free.
     bool m_connection_gone { false };
@@ -79,9 +95,12 @@ private:
 };
 
 // The thread of one connection and its queue of jobs, run in order. Jobs submitted after stop() are dropped.
+// The thread belongs to the program's exit-owned threads: at the exit the jobs not started are dropped, a job
+// waiting for the broker is cut short and the connection is closed with short waits.
 class AmqpWorker {
 public:
-    static std::shared_ptr<AmqpWorker> start();
+    // Io error when no thread can be made.
+    static Result<std::shared_ptr<AmqpWorker>> start();
 
     void submit(std::function<void(AmqpWire&)> job);
     // Lets the thread end once the queued jobs have run; the wire is closed (connection only) if a job left it
@@ -91,11 +110,15 @@ public:
 private:
     AmqpWorker() = default;
     void loop();
+    // The program is exiting: like stop(), but the queued jobs are not run and a running one is cut short.
+    void stop_at_exit();
 
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::function<void(AmqpWire&)>> m_jobs;
     bool m_stopping { false };
+    bool m_exiting { false };
+    bool m_running_job { false };
     AmqpWire m_wire;
 };
 
@@ -128,6 +151,15 @@ public:
         asio::post(m_executor, [taken = std::move(*taken), value = std::move(value)]() mutable { std::move(taken.handler)(std::move(value)); });
     }
 
+    // At the program's exit the handler's runtime may already be gone: it is neither completed nor destroyed.
+    void abandon()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_pending)
+            new std::optional<Pending>(std::move(m_pending));
+        m_pending.reset();
+    }
+
 private:
     using Executor = asio::associated_executor_t<Handler>;
     struct Pending {
@@ -153,7 +185,13 @@ auto run_on_worker(std::shared_ptr<AmqpWorker> worker, Job job, CompletionToken&
             if (slot.is_connected())
                 slot.assign([once](asio::cancellation_type) { once->complete(std::nullopt); });
             auto shared_job = std::make_shared<Job>(std::move(job));
-            worker->submit([once, shared_job](AmqpWire& wire) { once->complete(std::optional<R>((*shared_job)(wire))); });
+            worker->submit([once, shared_job](AmqpWire& wire) {
+                auto value = (*shared_job)(wire);
+                if (wire.exiting())
+                    once->abandon();
+                else
+                    once->complete(std::optional<R>(std::move(value)));
+            });
         },
         token, std::move(job));
 }
