@@ -2,6 +2,7 @@
 // anything is sent, and what the two proving calls make of the answers. The broker itself is met in
 // session_commands_invoke_test.
 #include "rmq/open_session.h"
+#include "ssh/ssh_tunnel.h"
 
 #include "json/reader.h"
 #include "platform/async.h"
@@ -280,6 +281,65 @@ TEST_F(OpenSessionTest, TheOAuthClientTakesTheEnvironmentsProxyAndTheManagementC
     ASSERT_EQ(direct.size(), 2u);
     for (auto const& request : direct)
         EXPECT_NE(request.find("\r\nauthorization: Bearer from-the-proxy\r\n"), std::string::npos) << request;
+}
+
+// What the tunnel logs in with, by its authMethod, from the profile's saved secrets; a secret that the profile
+// doesn't say it has is never read.
+TEST(SshCredentials, ByAuthMethodFromTheSavedSecrets)
+{
+    struct Row {
+        char const* name;
+        SshAuthMethod method;
+        std::optional<std::string> key_path;
+        bool has_passphrase;
+        std::optional<SecretKind> failing;
+        std::string expected;
+    };
+    Row const rows[] = {
+        { "password", SshAuthMethod::Password, std::nullopt, false, std::nullopt, "password ssh-pw" },
+        { "password store fails", SshAuthMethod::Password, std::nullopt, false, SecretKind::SshPassword, "secret store error: the keyring is locked" },
+        { "key without passphrase", SshAuthMethod::PrivateKey, "/keys/id", false, SecretKind::SshKeyPassphrase, "key /keys/id none" },
+        { "key with passphrase", SshAuthMethod::PrivateKey, "/keys/id", true, std::nullopt, "key /keys/id key-pp" },
+        { "passphrase store fails", SshAuthMethod::PrivateKey, "/keys/id", true, SecretKind::SshKeyPassphrase,
+            "secret store error: the keyring is locked" },
+        { "key path missing", SshAuthMethod::PrivateKey, std::nullopt, true, std::nullopt, "invalid input: SSH private key path not set" },
+        { "agent", SshAuthMethod::Agent, "/keys/id", true, SecretKind::SshPassword, "agent" },
+    };
+    for (auto const& row : rows) {
+        MemorySecretStore secrets;
+        ASSERT_FALSE(secrets.set("p1", SecretKind::SshPassword, "ssh-pw").is_error());
+        ASSERT_FALSE(secrets.set("p1", SecretKind::SshKeyPassphrase, "key-pp").is_error());
+        if (row.failing)
+            secrets.fail(MemorySecretStore::Operation::Get, *row.failing);
+        ConnectionProfile profile;
+        profile.id = "p1";
+        profile.ssh_tunnel = SshTunnelOptions { true, "bastion", 22, "jump", row.method, row.key_path, row.has_passphrase };
+        auto const credentials = ssh_credentials(profile, secrets);
+        std::string outcome;
+        if (credentials.is_error())
+            outcome = credentials.error().display();
+        else if (auto const* password = std::get_if<SshPasswordCredentials>(&credentials.value()))
+            outcome = "password " + password->password;
+        else if (auto const* key = std::get_if<SshPrivateKeyCredentials>(&credentials.value()))
+            outcome = "key " + key->key_path + " " + key->passphrase.value_or("none");
+        else
+            outcome = "agent";
+        EXPECT_EQ(outcome, row.expected) << row.name;
+    }
+
+    // Without a saved password the tunnel can't log in.
+    MemorySecretStore empty;
+    ConnectionProfile profile;
+    profile.id = "p1";
+    profile.ssh_tunnel = SshTunnelOptions { true, "bastion", 22, "jump", SshAuthMethod::Password, std::nullopt, false };
+    auto const missing = ssh_credentials(profile, empty);
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_EQ(missing.error().display(), "invalid input: SSH password not set");
+    // Nor does a key whose passphrase the profile names but the store doesn't hold get one.
+    profile.ssh_tunnel = SshTunnelOptions { true, "bastion", 22, "jump", SshAuthMethod::PrivateKey, "/keys/id", true };
+    auto const no_passphrase = ssh_credentials(profile, empty);
+    ASSERT_FALSE(no_passphrase.is_error());
+    EXPECT_FALSE(std::get<SshPrivateKeyCredentials>(no_passphrase.value()).passphrase.has_value());
 }
 
 }
