@@ -17,11 +17,14 @@
 
 namespace velmora {
 
+// Every copy overwrites its secret when it goes away, so the text doesn't linger in freed memory.
 struct SshPasswordCredentials {
+    ~SshPasswordCredentials();
     std::string password;
 };
 
 struct SshPrivateKeyCredentials {
+    ~SshPrivateKeyCredentials();
     std::string key_path;
     std::optional<std::string> passphrase;
 };
