@@ -73,7 +73,7 @@ stop_sshd() {
     # open would keep them, and with them the user, alive. They are the only processes of this user.
     local pids
     for _ in $(seq 100); do
-      pids=$(ps -o pid= -u "$user" 2>/dev/null | tr -d ' ' | tr '\n' ' ')
+      pids=$(ps -o pid= -u "$user" 2>/dev/null | tr -d ' ' | tr '\n' ' ') || true
       [ -n "${pids// /}" ] || break
       # shellcheck disable=SC2086 # one argument per process id
       $sudo kill -KILL $pids 2>/dev/null || true
