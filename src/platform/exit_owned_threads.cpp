@@ -74,19 +74,25 @@ void ExitOwnedThreads::Slot::on_exit(std::function<void()> ask_to_stop)
 Result<void> ExitOwnedThreads::start(std::function<void(Slot&)> body)
 {
     std::lock_guard guard(m_mutex);
-    // Threads that have ended are joined here, so the list holds only the running ones and a few just ended.
+    // Threads that have ended leave the list here, so it holds only the running ones and a few just ended. An
+    // ended thread has nothing left to do but return, so it is let go rather than joined: the caller may be a
+    // runtime worker, which must not wait.
     m_slots.remove_if([](Slot& slot) {
         if (!slot.m_finished)
             return false;
         if (slot.m_thread.joinable())
-            slot.m_thread.join();
+            slot.m_thread.detach();
         return true;
     });
     auto& slot = m_slots.emplace_back();
     slot.m_owner = this;
     try {
-        slot.m_thread = std::thread([this, &slot, body = std::move(body)] {
-            body(slot);
+        slot.m_thread = std::thread([this, &slot, body = std::move(body)]() mutable {
+            {
+                // What the body holds goes with it, before the thread counts as ended.
+                auto const run = std::move(body);
+                run(slot);
+            }
             std::lock_guard guard(m_mutex);
             slot.m_ask_to_stop = nullptr;
             slot.m_finished = true;

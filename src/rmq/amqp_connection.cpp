@@ -465,7 +465,7 @@ Task<Result<std::unique_ptr<AmqpConnection>>> amqp_connect(AmqpParams params, st
     // on its own thread, which then closes whatever it opened. Operations are named values: GCC 12 destroys
     // temporaries built inside a co_await expression twice.
     auto group = asio::experimental::make_parallel_group(
-        detail::run_on_worker<Result<void, std::string>>(worker, std::move(job), asio::experimental::deferred), timer.async_wait(asio::experimental::deferred));
+        detail::run_on_worker<Result<void, std::string>>(worker, std::move(job), asio::experimental::deferred, executor), timer.async_wait(asio::experimental::deferred));
     auto race = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
     auto raced = co_await std::move(race);
     auto opened = std::move(std::get<1>(raced));

@@ -16,6 +16,7 @@
 #include <asio/execution/outstanding_work.hpp>
 #include <asio/post.hpp>
 #include <asio/prefer.hpp>
+#include <asio/system_executor.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -124,13 +125,13 @@ private:
 
 namespace detail {
 
-// Completes an asio handler once with a value, on the handler's own executor; whoever comes second finds
-// nothing. Holds the executor busy until then.
-template<typename Handler, typename Value>
+// Completes an asio handler once with a value, on the handler's own executor (or `fallback` when it has none);
+// whoever comes second finds nothing. Holds the executor busy until then.
+template<typename Handler, typename Value, typename Fallback>
 class OnceCompletion {
 public:
-    explicit OnceCompletion(Handler handler)
-        : m_executor(asio::get_associated_executor(handler))
+    OnceCompletion(Handler handler, Fallback const& fallback)
+        : m_executor(asio::get_associated_executor(handler, fallback))
     {
         auto work = asio::prefer(m_executor, asio::execution::outstanding_work.tracked);
         m_pending.emplace(Pending { std::move(handler), std::move(work) });
@@ -161,7 +162,7 @@ public:
     }
 
 private:
-    using Executor = asio::associated_executor_t<Handler>;
+    using Executor = asio::associated_executor_t<Handler, Fallback>;
     struct Pending {
         Handler handler;
         std::decay_t<decltype(asio::prefer(std::declval<Executor>(), asio::execution::outstanding_work.tracked))> work;
@@ -174,14 +175,16 @@ private:
 
 // Runs `job` on the worker's thread; completes with its value, or with nothing when the wait is cancelled
 // through its cancellation slot first (a parallel group's losing branch). The job itself runs on regardless:
-// it must end on its own (short frame time-outs, a cancel flag, a deadline).
-template<typename R, typename Job, typename CompletionToken>
-auto run_on_worker(std::shared_ptr<AmqpWorker> worker, Job job, CompletionToken&& token)
+// it must end on its own (short frame time-outs, a cancel flag, a deadline). A handler without an executor of its
+// own (a parallel group's branch) is completed on `fallback`: the system executor would still be touching the
+// awaiting runtime after that runtime is gone.
+template<typename R, typename Job, typename CompletionToken, typename Fallback = asio::system_executor>
+auto run_on_worker(std::shared_ptr<AmqpWorker> worker, Job job, CompletionToken&& token, Fallback fallback = {})
 {
     return asio::async_initiate<CompletionToken, void(std::optional<R>)>(
-        [worker = std::move(worker)](auto handler, Job job) mutable {
+        [worker = std::move(worker), fallback](auto handler, Job job) mutable {
             auto slot = asio::get_associated_cancellation_slot(handler);
-            auto once = std::make_shared<OnceCompletion<decltype(handler), std::optional<R>>>(std::move(handler));
+            auto once = std::make_shared<OnceCompletion<decltype(handler), std::optional<R>, Fallback>>(std::move(handler), fallback);
             if (slot.is_connected())
                 slot.assign([once](asio::cancellation_type) { once->complete(std::nullopt); });
             auto shared_job = std::make_shared<Job>(std::move(job));
