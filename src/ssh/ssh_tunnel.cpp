@@ -1,6 +1,7 @@
 #include "ssh/ssh_tunnel.h"
 
 #include "encoding/base64.h"
+#include "platform/exit_owned_threads.h"
 #include "ssh/private_key.h"
 #include "ssh/thread_event.h"
 #include "ssh/tunnel_forwarding.h"
@@ -327,7 +328,7 @@ struct Opening {
     std::optional<Result<std::shared_ptr<TunnelHandle>>> result;
 };
 
-void run_connection(std::shared_ptr<Opening> opening, ConnectionThreads::Slot& slot)
+void run_connection(std::shared_ptr<Opening> opening, ExitOwnedThreads::Slot& slot)
 {
     auto established = establish(opening->request, opening->known_hosts);
     if (established.is_error()) {
@@ -341,7 +342,9 @@ void run_connection(std::shared_ptr<Opening> opening, ConnectionThreads::Slot& s
         opening->done.fire();
         return;
     }
-    slot.attach(control.value());
+    // The thread outlives its tunnel's handle while forwarded connections finish; at the program's exit the
+    // whole connection is shut down before the crypto library goes.
+    slot.on_exit([control = control.value()] { control->request_shutdown(); });
     auto [session, listener, local_port] = established.release_value();
     ForwardingTarget target { opening->request.target_host, opening->request.target_port };
     opening->result.emplace(std::shared_ptr<TunnelHandle>(std::make_shared<SshTunnelHandle>(local_port, control.value())));
@@ -389,8 +392,8 @@ Task<Result<std::shared_ptr<TunnelHandle>>> open_ssh_tunnel(SshTunnelRequest req
 {
     auto opening = std::make_shared<Opening>(std::move(request), known_hosts);
     // The thread lets go of the request (and its credentials) once the tunnel is open.
-    auto started = ConnectionThreads::instance().start(
-        [for_thread = opening](ConnectionThreads::Slot& slot) mutable { run_connection(std::move(for_thread), slot); });
+    auto started = ExitOwnedThreads::instance().start(
+        [for_thread = opening](ExitOwnedThreads::Slot& slot) mutable { run_connection(std::move(for_thread), slot); });
     if (started.is_error())
         co_return started.release_error();
     co_await opening->done.wait();

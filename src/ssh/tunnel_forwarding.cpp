@@ -1,7 +1,5 @@
 #include "ssh/tunnel_forwarding.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,7 +9,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace velmora {
@@ -359,89 +356,6 @@ void TunnelControl::wake()
 {
     std::uint64_t const one = 1;
     (void)::write(m_wake_fd, &one, sizeof(one));
-}
-
-ConnectionThreads::ConnectionThreads()
-{
-    // The crypto library registers its exit-time clean-up when it starts: starting it first makes that clean-up
-    // run after this object's destructor, which ends the threads that use it. (Asking for no option at all would
-    // return at once without starting anything.)
-    OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
-}
-
-namespace {
-
-struct ShutDownAtExit {
-    ~ShutDownAtExit() { threads.shut_down(); }
-    ConnectionThreads& threads;
-};
-
-}
-
-ConnectionThreads& ConnectionThreads::instance()
-{
-    static ConnectionThreads* const threads = new ConnectionThreads;
-    // Made after the crypto library started, so it runs at exit before that library's own clean-up.
-    static ShutDownAtExit const shut_down_at_exit { *threads };
-    return *threads;
-}
-
-void ConnectionThreads::shut_down()
-{
-    std::unique_lock guard(m_mutex);
-    m_exiting = true;
-    for (auto& slot : m_slots) {
-        if (slot.m_control)
-            slot.m_control->request_shutdown();
-    }
-    // A thread still connecting can't be interrupted; it is not waited for beyond the bound.
-    m_finished.wait_for(guard, std::chrono::seconds(3), [this] {
-        return std::all_of(m_slots.begin(), m_slots.end(), [](Slot const& slot) { return slot.m_finished; });
-    });
-    m_slots.remove_if([](Slot& slot) {
-        if (!slot.m_finished) {
-            slot.m_thread.detach();
-            return false;
-        }
-        slot.m_thread.join();
-        return true;
-    });
-}
-
-void ConnectionThreads::Slot::attach(std::shared_ptr<TunnelControl> control)
-{
-    std::lock_guard guard(m_owner->m_mutex);
-    m_control = std::move(control);
-    if (m_owner->m_exiting)
-        m_control->request_shutdown();
-}
-
-Result<void> ConnectionThreads::start(std::function<void(Slot&)> body)
-{
-    std::lock_guard guard(m_mutex);
-    // Threads that have ended are joined here, so the list holds only the running ones and a few just ended.
-    m_slots.remove_if([](Slot& slot) {
-        if (!slot.m_finished)
-            return false;
-        if (slot.m_thread.joinable())
-            slot.m_thread.join();
-        return true;
-    });
-    auto& slot = m_slots.emplace_back();
-    slot.m_owner = this;
-    try {
-        slot.m_thread = std::thread([this, &slot, body = std::move(body)] {
-            body(slot);
-            std::lock_guard guard(m_mutex);
-            slot.m_control.reset();
-            slot.m_finished = true;
-            m_finished.notify_all();
-        });
-    } catch (std::system_error const& failure) {
-        m_slots.pop_back();
-        return AppError::io_from_errno(failure.code().value());
-    }
-    return {};
 }
 
 void forward_connections(SshSession session, int listener, ForwardingTarget target, std::shared_ptr<TunnelControl> control)

@@ -10,14 +10,9 @@
 #include <libssh/libssh.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 namespace velmora {
@@ -65,42 +60,6 @@ private:
     int m_wake_fd;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_shutdown { false };
-};
-
-// The threads of the SSH connections. A connection's thread outlives its tunnel's handle while forwarded
-// connections finish, so at the program's exit one may still be sending; this one owner asks them to shut down
-// and waits for them (a few seconds at most) before the crypto library is torn down under them. It is never
-// destroyed, so a thread still connecting when the wait ends finds it intact.
-class ConnectionThreads {
-public:
-    // Where a running thread names its connection once it has one, so an exit can reach it.
-    class Slot {
-    public:
-        void attach(std::shared_ptr<TunnelControl> control);
-
-    private:
-        friend class ConnectionThreads;
-        ConnectionThreads* m_owner { nullptr };
-        std::shared_ptr<TunnelControl> m_control;
-        bool m_finished { false };
-        std::thread m_thread;
-    };
-
-    static ConnectionThreads& instance();
-
-    // Runs `body` on a new thread; Io error when none can be made.
-    Result<void> start(std::function<void(Slot&)> body);
-
-    // At the program's exit: shuts every connection down and joins the threads that end within the bound.
-    void shut_down();
-
-private:
-    ConnectionThreads();
-
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    bool m_exiting { false };
-    std::list<Slot> m_slots;
 };
 
 struct ForwardingTarget {
