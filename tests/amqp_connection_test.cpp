@@ -5,15 +5,13 @@
 #include "support/broker_peer.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"
+#include "support/loopback_relay.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include <array>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace velmora {
@@ -78,80 +76,6 @@ TEST(RequireAmqp, ASessionWithoutAmqpInputsIsRefused)
     EXPECT_EQ(params.value().host, "mq");
     EXPECT_EQ(params.value().port, 5673);
 }
-
-// Accepts one connection and copies bytes both ways to `target_port` on 127.0.0.1, as an SSH tunnel's local end
-// does; keeps what the client sent.
-class LoopbackRelay {
-public:
-    explicit LoopbackRelay(std::uint16_t target_port)
-        : m_target_port(target_port)
-    {
-        m_listener = listen_on_loopback(m_port);
-        if (m_listener >= 0)
-            m_thread = std::thread([this] { relay(); });
-    }
-    ~LoopbackRelay()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    std::uint16_t port() const { return m_port; }
-
-    std::string client_bytes() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_client_bytes;
-    }
-
-private:
-    void relay()
-    {
-        pollfd waiting { m_listener, POLLIN, 0 };
-        while (!m_stop && ::poll(&waiting, 1, 50) == 0) { }
-        if (m_stop)
-            return;
-        int client = ::accept(m_listener, nullptr, nullptr);
-        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(m_target_port);
-        if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            std::array<pollfd, 2> ends { pollfd { client, POLLIN, 0 }, pollfd { server, POLLIN, 0 } };
-            char buffer[16384];
-            bool open = true;
-            while (open && !m_stop) {
-                if (::poll(ends.data(), ends.size(), 50) <= 0)
-                    continue;
-                for (std::size_t side = 0; side < 2 && open; ++side) {
-                    if (ends[side].revents == 0)
-                        continue;
-                    auto const count = ::read(ends[side].fd, buffer, sizeof buffer);
-                    open = count > 0 && ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count;
-                    if (open && side == 0) {
-                        std::lock_guard guard(m_lock);
-                        m_client_bytes.append(buffer, static_cast<std::size_t>(count));
-                    }
-                }
-            }
-        }
-        for (int fd : { client, server }) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    std::uint16_t m_target_port;
-    std::uint16_t m_port { 0 };
-    int m_listener { -1 };
-    std::atomic<bool> m_stop { false };
-    mutable std::mutex m_lock;
-    std::string m_client_bytes;
-    std::thread m_thread;
-};
 
 class AmqpConnectionBroker : public testing::Test {
 protected:

@@ -10,16 +10,12 @@
 #include "support/broker_peer.h"
 #include "support/fake_app.h"
 #include "support/loopback_http_stub.h"
+#include "support/loopback_relay.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -29,72 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace test_support;
-
-// Takes one connection, and only once released connects it through to `target_port` on 127.0.0.1 and copies
-// bytes both ways: until then the client's AMQP handshake gets no answer.
-class GatedRelay {
-public:
-    explicit GatedRelay(std::uint16_t target_port)
-        : m_target_port(target_port)
-    {
-        m_listener = listen_on_loopback(m_port);
-        if (m_listener >= 0)
-            m_thread = std::thread([this] { relay(); });
-    }
-    ~GatedRelay()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    std::uint16_t port() const { return m_port; }
-    void release() { m_released = true; }
-
-private:
-    void relay()
-    {
-        while (!m_stop && !m_released)
-            std::this_thread::sleep_for(5ms);
-        pollfd waiting { m_listener, POLLIN, 0 };
-        while (!m_stop && ::poll(&waiting, 1, 50) == 0) { }
-        if (m_stop)
-            return;
-        int client = ::accept(m_listener, nullptr, nullptr);
-        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(m_target_port);
-        if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            pollfd ends[2] { { client, POLLIN, 0 }, { server, POLLIN, 0 } };
-            char buffer[16384];
-            bool open = true;
-            while (open && !m_stop) {
-                if (::poll(ends, 2, 50) <= 0)
-                    continue;
-                for (int side = 0; side < 2 && open; ++side) {
-                    if (ends[side].revents == 0)
-                        continue;
-                    auto const got = ::read(ends[side].fd, buffer, sizeof buffer);
-                    open = got > 0 && ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(got)) == got;
-                }
-            }
-        }
-        if (client >= 0)
-            ::close(client);
-        if (server >= 0)
-            ::close(server);
-    }
-
-    std::uint16_t m_target_port;
-    std::uint16_t m_port { 0 };
-    int m_listener { -1 };
-    std::atomic<bool> m_released { false };
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
-};
 
 class ReadStreamInProcess : public testing::Test {
 protected:
@@ -162,7 +92,7 @@ protected:
 TEST_F(ReadStreamInProcess, ACancelBeforeTheFirstWaitEndsTheReadThere)
 {
     stream_with(3);
-    GatedRelay relay(m_peer->amqp_port);
+    LoopbackRelay relay(m_peer->amqp_port, LoopbackRelay::Start::Held);
     add_session(relay.port());
     auto reading = std::async(std::launch::async, [&] { return read(input("early", 10)); });
     // Registered before it connects; the connect can't finish while the gate is shut.
@@ -182,7 +112,7 @@ TEST_F(ReadStreamInProcess, ACancelBeforeTheFirstWaitEndsTheReadThere)
     EXPECT_TRUE(m_log.lines().empty());
 
     // Uncancelled, the same read gets every message.
-    GatedRelay open_relay(m_peer->amqp_port);
+    LoopbackRelay open_relay(m_peer->amqp_port, LoopbackRelay::Start::Held);
     open_relay.release();
     m_state.session_map.remove("s1");
     add_session(open_relay.port());
