@@ -4,6 +4,7 @@
 // coroutines await the jobs they hand it; the rabbitmq-c state is touched only on that thread.
 
 #include "platform/async.h"
+#include "platform/once_completion.h"
 #include "result.h"
 #include "rmq/amqp_params.h"
 #include "rmq/broker_session.h"
@@ -11,11 +12,7 @@
 #include <amqp.h>
 
 #include <asio/associated_cancellation_slot.hpp>
-#include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
-#include <asio/execution/outstanding_work.hpp>
-#include <asio/post.hpp>
-#include <asio/prefer.hpp>
 #include <asio/system_executor.hpp>
 
 #include <atomic>
@@ -125,54 +122,6 @@ private:
 
 namespace detail {
 
-// Completes an asio handler once with a value, on the handler's own executor (or `fallback` when it has none);
-// whoever comes second finds nothing. Holds the executor busy until then.
-template<typename Handler, typename Value, typename Fallback>
-class OnceCompletion {
-public:
-    OnceCompletion(Handler handler, Fallback const& fallback)
-        : m_executor(asio::get_associated_executor(handler, fallback))
-    {
-        auto work = asio::prefer(m_executor, asio::execution::outstanding_work.tracked);
-        m_pending.emplace(Pending { std::move(handler), std::move(work) });
-    }
-
-    void complete(Value value)
-    {
-        std::optional<Pending> taken;
-        {
-            std::lock_guard guard(m_lock);
-            if (m_pending) {
-                taken.emplace(std::move(*m_pending));
-                m_pending.reset();
-            }
-        }
-        if (!taken)
-            return;
-        asio::post(m_executor, [taken = std::move(*taken), value = std::move(value)]() mutable { std::move(taken.handler)(std::move(value)); });
-    }
-
-    // At the program's exit the handler's runtime may already be gone: it is neither completed nor destroyed.
-    void abandon()
-    {
-        std::lock_guard guard(m_lock);
-        if (m_pending)
-            new std::optional<Pending>(std::move(m_pending));
-        m_pending.reset();
-    }
-
-private:
-    using Executor = asio::associated_executor_t<Handler, Fallback>;
-    struct Pending {
-        Handler handler;
-        std::decay_t<decltype(asio::prefer(std::declval<Executor>(), asio::execution::outstanding_work.tracked))> work;
-    };
-
-    Executor m_executor;
-    std::mutex m_lock;
-    std::optional<Pending> m_pending;
-};
-
 // Runs `job` on the worker's thread; completes with its value, or with nothing when the wait is cancelled
 // through its cancellation slot first (a parallel group's losing branch). The job itself runs on regardless:
 // it must end on its own (short frame time-outs, a cancel flag, a deadline). A handler without an executor of its
@@ -184,7 +133,7 @@ auto run_on_worker(std::shared_ptr<AmqpWorker> worker, Job job, CompletionToken&
     return asio::async_initiate<CompletionToken, void(std::optional<R>)>(
         [worker = std::move(worker), fallback](auto handler, Job job) mutable {
             auto slot = asio::get_associated_cancellation_slot(handler);
-            auto once = std::make_shared<OnceCompletion<decltype(handler), std::optional<R>, Fallback>>(std::move(handler), fallback);
+            auto once = std::make_shared<OnceCompletion<decltype(handler), Fallback, std::optional<R>>>(std::move(handler), fallback);
             if (slot.is_connected())
                 slot.assign([once](asio::cancellation_type) { once->complete(std::nullopt); });
             auto shared_job = std::make_shared<Job>(std::move(job));

@@ -2,12 +2,10 @@
 // The stop signal of one running task (a stream read or a transfer): a flag that blocking AMQP threads poll and
 // a wake-up that ends every asynchronous cancel wait, so a coroutine can race the cancel against other work.
 
+#include "platform/once_completion.h"
+
 #include <asio/associated_cancellation_slot.hpp>
-#include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
-#include <asio/execution/outstanding_work.hpp>
-#include <asio/post.hpp>
-#include <asio/prefer.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -39,37 +37,14 @@ template<typename Handler>
 class HandlerWaiter final : public CancelWaiter {
 public:
     explicit HandlerWaiter(Handler handler)
-        : m_executor(asio::get_associated_executor(handler))
+        : m_once(std::move(handler))
     {
-        // The waiting counts as work of the handler's executor until the handler has been posted.
-        auto work = asio::prefer(m_executor, asio::execution::outstanding_work.tracked);
-        m_pending.emplace(Pending { std::move(handler), std::move(work) });
     }
 
-    void complete() override
-    {
-        std::optional<Pending> taken;
-        {
-            std::lock_guard guard(m_lock);
-            if (m_pending) {
-                taken.emplace(std::move(*m_pending));
-                m_pending.reset();
-            }
-        }
-        if (taken)
-            asio::post(m_executor, std::move(taken->handler));
-    }
+    void complete() override { m_once.complete(); }
 
 private:
-    using Executor = asio::associated_executor_t<Handler>;
-    struct Pending {
-        Handler handler;
-        std::decay_t<decltype(asio::prefer(std::declval<Executor>(), asio::execution::outstanding_work.tracked))> work;
-    };
-
-    Executor m_executor;
-    std::mutex m_lock;
-    std::optional<Pending> m_pending;
+    OnceCompletion<Handler, asio::system_executor> m_once;
 };
 
 }
