@@ -1,5 +1,6 @@
 #include "rmq/amqp_connection.h"
 
+#include "encoding/percent.h"
 #include "panic.h"
 #include "platform/exit_owned_threads.h"
 
@@ -41,25 +42,6 @@ constexpr int frame_max = 131072;
 constexpr std::chrono::seconds rpc_timeout { 10 };
 // At the program's exit the close waits this long for each answer, well inside the exit's bound.
 constexpr std::chrono::milliseconds exit_rpc_timeout { 500 };
-
-bool is_unreserved(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.'
-        || byte == '_' || byte == '~';
-}
-
-std::string percent_encode(std::string_view text)
-{
-    std::string encoded;
-    for (char c : text) {
-        auto const byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte))
-            encoded.push_back(c);
-        else
-            encoded += fmt::format("%{:02X}", byte);
-    }
-    return encoded;
-}
 
 timeval to_timeval(std::chrono::steady_clock::duration duration)
 {
