@@ -1,4 +1,5 @@
 // export_definitions and import_definitions through velmora-invoke against the test run's RabbitMQ node.
+#include "support/json_text.h"
 #include "support/session_invoke.h"
 
 #include <fmt/format.h>
@@ -8,13 +9,6 @@ namespace velmora {
 namespace {
 
 using namespace test_support;
-
-JsonValue parse(std::string_view text)
-{
-    auto parsed = parse_json(text);
-    EXPECT_FALSE(parsed.is_error()) << text;
-    return parsed.is_error() ? JsonValue() : parsed.release_value();
-}
 
 class DefinitionsTest : public BrokerInvokeTest {
 protected:

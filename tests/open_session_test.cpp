@@ -9,6 +9,7 @@
 #include "platform/async_runtime.h"
 #include "support/fake_app.h"
 #include "support/files.h"
+#include "support/json_text.h"
 #include "support/loopback_http_stub.h"
 #include "support/memory_secret_store.h"
 
@@ -20,13 +21,6 @@ using namespace velmora;
 using namespace velmora::test_support;
 
 namespace {
-
-JsonValue parse(std::string_view text)
-{
-    auto parsed = parse_json(text);
-    EXPECT_FALSE(parsed.is_error()) << text;
-    return parsed.is_error() ? JsonValue() : parsed.release_value();
-}
 
 TEST(ServerInfo, TakesStringFieldsAndTheUsersTags)
 {

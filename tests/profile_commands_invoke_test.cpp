@@ -4,6 +4,7 @@
 #include "json/writer.h"
 #include "support/files.h"
 #include "support/invoke_session.h"
+#include "support/json_text.h"
 
 #include <fmt/format.h>
 #include <fstream>
@@ -16,16 +17,10 @@ namespace {
 
 using test_support::InvokeSession;
 using test_support::lines_of;
+using test_support::parse;
 using test_support::read_file;
 using test_support::TempFolder;
 using test_support::without_time_stamp;
-
-JsonValue parse(std::string_view text)
-{
-    auto parsed = parse_json(text);
-    EXPECT_FALSE(parsed.is_error()) << text;
-    return parsed.is_error() ? JsonValue() : parsed.release_value();
-}
 
 // The answer's result; a failed call fails the test.
 JsonValue ok(JsonValue const& answer)

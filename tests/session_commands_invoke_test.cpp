@@ -1,5 +1,6 @@
 // connect, disconnect and mgmt through the real start-up and dispatcher (velmora-invoke), against the test
 // run's RabbitMQ node; loopback stubs stand in for the answers a real broker can't be made to give.
+#include "support/json_text.h"
 #include "support/loopback_http_stub.h"
 #include "support/oauth_issuer.h"
 #include "support/session_invoke.h"
@@ -17,13 +18,6 @@ std::regex const uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}
 
 std::vector<std::string> const connect_result_keys { "sessionId", "serverVersion", "managementVersion", "clusterName", "erlangVersion", "user", "tags",
     "readOnly", "amqp" };
-
-JsonValue parse(std::string_view text)
-{
-    auto parsed = parse_json(text);
-    EXPECT_FALSE(parsed.is_error()) << text;
-    return parsed.is_error() ? JsonValue() : parsed.release_value();
-}
 
 bool matches(std::vector<std::string> const& lines, std::string const& pattern)
 {
