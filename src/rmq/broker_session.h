@@ -52,6 +52,10 @@ struct BrokerSession {
     std::shared_ptr<HttpClient> http;
     bool certificate_login { false };
     bool read_only { false };
+    // Who the broker says the login is (whoami), and that user's tags; a transfer needs them to tell which
+    // copies the broker would refuse for their user_id.
+    std::string broker_user;
+    std::vector<std::string> user_tags;
 
     // Management tunnel first, AMQP tunnel second. Held only while the list is read or taken out.
     std::mutex tunnels_mutex;

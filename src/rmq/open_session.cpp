@@ -339,6 +339,8 @@ Task<Result<OpenedSession>> open_session(ConnectionProfile const& profile, Secre
     }
     auto whoami = parse_json(whoami_body.value());
     auto server = build_server_info(overview.value(), whoami.is_error() ? JsonValue() : whoami.value(), user_name);
+    session->broker_user = server.user;
+    session->user_tags = server.tags;
     co_return OpenedSession { std::move(session), std::move(server) };
 }
 
