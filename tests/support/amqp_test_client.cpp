@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 #include <sys/time.h>
 
 namespace velmora::test_support {
@@ -322,6 +323,7 @@ void AmqpTestClient::open(BrokerPeer const& peer, std::string_view vhost, std::s
     amqp_confirm_select(m_connection, channel);
     if (rpc_failure("confirm.select"))
         return;
+    m_published = 0;
     m_channel_open = true;
 }
 
@@ -350,6 +352,7 @@ std::optional<std::string> AmqpTestClient::rpc_failure(std::string_view operatio
             if (m_channel_open) {
                 amqp_confirm_select(m_connection, channel);
                 m_channel_open = amqp_get_rpc_reply(m_connection).reply_type == AMQP_RESPONSE_NORMAL;
+                m_published = 0;
             }
         } else if (reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
             auto const* close = static_cast<amqp_connection_close_t const*>(reply.reply.decoded);
@@ -400,6 +403,8 @@ std::optional<std::string> AmqpTestClient::rpc_failure(std::string_view operatio
     if (auto const status = amqp_basic_publish(m_connection, channel, borrowed(exchange), borrowed(routing_key), 1, 0, &amqp_properties, borrowed(body));
         status != AMQP_STATUS_OK)
         return ::testing::AssertionFailure() << "basic.publish: " << amqp_error_string2(status);
+    // Counted, so that the confirms of a later publish_all are matched to their own messages.
+    ++m_published;
 
     // One message is in flight: the next ack or nack on the channel is its confirm.
     bool returned = false;
@@ -447,10 +452,88 @@ std::optional<std::string> AmqpTestClient::rpc_failure(std::string_view operatio
     }
 }
 
+::testing::AssertionResult AmqpTestClient::publish_all(std::string_view exchange, std::string_view routing_key, std::vector<OutgoingMessage> const& messages,
+    std::size_t in_flight)
+{
+    if (!m_channel_open)
+        return ::testing::AssertionFailure() << "not connected: " << m_failure;
+    in_flight = std::max<std::size_t>(in_flight, 1);
+    // Sequence numbers of the messages sent and not yet confirmed.
+    std::set<std::uint64_t> unconfirmed;
+    std::size_t next = 0;
+    bool returned = false;
+    while (next < messages.size() || !unconfirmed.empty()) {
+        while (next < messages.size() && unconfirmed.size() < in_flight) {
+            AmqpFields fields;
+            auto const properties = to_amqp_properties(messages[next].properties, fields);
+            if (auto const status = amqp_basic_publish(m_connection, channel, borrowed(exchange), borrowed(routing_key), 1, 0, &properties, borrowed(messages[next].body));
+                status != AMQP_STATUS_OK) {
+                m_channel_open = false;
+                m_failure = fmt::format("basic.publish: {}", amqp_error_string2(status));
+                return ::testing::AssertionFailure() << m_failure;
+            }
+            unconfirmed.insert(++m_published);
+            ++next;
+        }
+        amqp_frame_t frame;
+        auto wait = to_timeval(confirm_wait);
+        if (auto const status = amqp_simple_wait_frame_noblock(m_connection, &frame, &wait); status != AMQP_STATUS_OK) {
+            m_channel_open = false;
+            m_failure = fmt::format("waiting for confirms: {}", amqp_error_string2(status));
+            return ::testing::AssertionFailure() << m_failure;
+        }
+        if (frame.frame_type != AMQP_FRAME_METHOD)
+            continue;
+        switch (frame.payload.method.id) {
+        case AMQP_BASIC_ACK_METHOD: {
+            auto const* ack = static_cast<amqp_basic_ack_t const*>(frame.payload.method.decoded);
+            if (ack->multiple)
+                unconfirmed.erase(unconfirmed.begin(), unconfirmed.upper_bound(ack->delivery_tag));
+            else
+                unconfirmed.erase(ack->delivery_tag);
+            amqp_maybe_release_buffers(m_connection);
+            break;
+        }
+        case AMQP_BASIC_NACK_METHOD:
+            amqp_maybe_release_buffers(m_connection);
+            m_failure = "the broker nacked a message";
+            return ::testing::AssertionFailure() << m_failure;
+        case AMQP_BASIC_RETURN_METHOD: {
+            amqp_message_t message;
+            if (amqp_read_message(m_connection, channel, &message, 0).reply_type == AMQP_RESPONSE_NORMAL)
+                amqp_destroy_message(&message);
+            // Its confirm still comes: wait for all of them, so the channel is quiet afterwards.
+            returned = true;
+            break;
+        }
+        case AMQP_CHANNEL_CLOSE_METHOD:
+        case AMQP_CONNECTION_CLOSE_METHOD:
+            m_failure = "basic.publish: the broker closed the channel";
+            m_channel_open = false;
+            return ::testing::AssertionFailure() << m_failure;
+        default:
+            break;
+        }
+    }
+    if (returned)
+        return ::testing::AssertionFailure() << "the broker returned a message unrouted";
+    return ::testing::AssertionSuccess();
+}
+
+AmqpTestResult<QueueCounts> AmqpTestClient::queue_counts(std::string_view queue)
+{
+    if (!m_channel_open)
+        return AmqpTestFailure { "not connected: " + m_failure };
+    auto const* declared = amqp_queue_declare(m_connection, channel, borrowed(queue), 1, 0, 0, 0, amqp_empty_table);
+    if (auto failure = rpc_failure("queue.declare"); failure || declared == nullptr)
+        return AmqpTestFailure { failure.value_or("queue.declare failed") };
+    return QueueCounts { declared->message_count, declared->consumer_count };
+}
+
 ::testing::AssertionResult AmqpTestClient::settle(std::uint64_t delivery_tag, Settle settle, bool multiple)
 {
     auto const status = settle == Settle::Ack ? amqp_basic_ack(m_connection, channel, delivery_tag, multiple ? 1 : 0)
-                                              : amqp_basic_nack(m_connection, channel, delivery_tag, multiple ? 1 : 0, 1);
+                                              : amqp_basic_nack(m_connection, channel, delivery_tag, multiple ? 1 : 0, settle == Settle::Requeue ? 1 : 0);
     if (status != AMQP_STATUS_OK)
         return ::testing::AssertionFailure() << "settling: " << amqp_error_string2(status);
     return ::testing::AssertionSuccess();

@@ -152,10 +152,24 @@ enum class QueueType {
     Stream,
 };
 
-// What happens to a message once read: acknowledged (gone from a queue) or returned to the queue.
+// What happens to a message once read: acknowledged (gone from a queue), returned to the queue, or refused
+// without requeue (dead-lettered when the queue has a dead-letter exchange, else dropped).
 enum class Settle {
     Ack,
     Requeue,
+    Reject,
+};
+
+// One message of a pipelined publish.
+struct OutgoingMessage {
+    std::string body;
+    MessageProperties properties;
+};
+
+// What a passive queue.declare tells: the ready messages and the consumers.
+struct QueueCounts {
+    std::uint32_t messages { 0 };
+    std::uint32_t consumers { 0 };
 };
 
 // A consumer's prefetch is the count asked for (streams refuse a consumer without one), so the broker hands out
@@ -189,6 +203,12 @@ public:
     // Publishes with mandatory set and waits for the broker's confirm: fails when the message was returned
     // unrouted or nacked.
     ::testing::AssertionResult publish(std::string_view exchange, std::string_view routing_key, std::string_view body, MessageProperties const& properties = {});
+    // The same for many messages, with up to `in_flight` unconfirmed at a time: fails when any was returned
+    // unrouted or nacked, or a confirm doesn't come.
+    ::testing::AssertionResult publish_all(std::string_view exchange, std::string_view routing_key, std::vector<OutgoingMessage> const& messages, std::size_t in_flight = 1000);
+
+    // Passive queue.declare: fails when the queue doesn't exist.
+    AmqpTestResult<QueueCounts> queue_counts(std::string_view queue);
 
     // basic.get: nothing when the queue is empty. A stream closes the connection on basic.get.
     AmqpTestResult<std::optional<ReceivedMessage>> get(std::string_view queue, Settle settle);
@@ -209,6 +229,8 @@ private:
     amqp_connection_state_t m_connection { nullptr };
     bool m_channel_open { false };
     std::string m_failure;
+    // Publish sequence number of the last message sent on the channel since confirm.select.
+    std::uint64_t m_published { 0 };
 };
 
 }
