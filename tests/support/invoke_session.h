@@ -14,6 +14,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace velmora::test_support {
@@ -81,6 +82,19 @@ public:
         }
     }
 
+    // Reads on until the output so far holds `text` (such as an event the test waits for before its next call);
+    // answers read meanwhile are kept for `answer`. False when the output ended or stayed silent first.
+    bool wait_for_output(std::string_view text)
+    {
+        while (m_all_output.find(text) == std::string::npos) {
+            auto next = read_line();
+            if (!next)
+                return false;
+            keep_answer(*next);
+        }
+        return true;
+    }
+
     // Ends the input and waits for the process; answers its exit code.
     int finish()
     {
@@ -98,6 +112,19 @@ public:
     std::string const& output() const { return m_all_output; }
 
 private:
+    // Keeps an answer line for its own `answer`; other lines (events) live only in the output.
+    void keep_answer(std::string_view line)
+    {
+        auto parsed = parse_json(line);
+        if (parsed.is_error() || !parsed.value().is_object())
+            return;
+        auto const* answered = parsed.value().as_object().find("id");
+        if (!answered || !answered->is_number())
+            return;
+        if (auto const answered_id = answered->as_number().as_unsigned())
+            m_answers.emplace(*answered_id, parsed.release_value());
+    }
+
     std::optional<std::string> read_line()
     {
         while (true) {
