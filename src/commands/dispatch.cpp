@@ -12,6 +12,7 @@
 #include "commands/sidebar_layout_commands.h"
 #include "commands/stream_commands.h"
 #include "commands/task_commands.h"
+#include "commands/transfer_command.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
 #include "failure_report.h"
@@ -215,6 +216,21 @@ Task<void> run_read_stream(CommandCall call)
     answer(call, std::move(result));
 }
 
+Task<void> run_transfer_messages(CommandCall call)
+{
+    auto input = read_arguments(call, [](ArgumentReader const& reader) -> ArgumentResult<TransferCommandInput> {
+        TransferCommandInput input;
+        input.session_id = TRY(reader.text("sessionId"));
+        input.execution_id = TRY(reader.text("executionId"));
+        input.input = TRY(reader.record("input", &read_transfer_input));
+        return input;
+    });
+    if (!input)
+        co_return;
+    auto result = co_await transfer_messages(*call.registry.state, call.app, std::move(*input));
+    answer(call, std::move(result));
+}
+
 void run_cancel_task(CommandCall& call)
 {
     auto execution_id = read_arguments(call, [](ArgumentReader const& reader) { return reader.text("executionId"); });
@@ -371,6 +387,7 @@ constexpr CommandEntry command_table[] = {
     { "export_definitions", RunOn::Coroutine, nullptr, run_export_definitions },
     { "import_definitions", RunOn::Coroutine, nullptr, run_import_definitions },
     { "read_stream", RunOn::Coroutine, nullptr, run_read_stream },
+    { "transfer_messages", RunOn::Coroutine, nullptr, run_transfer_messages },
     { "cancel_task", RunOn::Task, run_cancel_task },
     { "read_text_file", RunOn::Task, run_read_text_file },
     { "write_text_file", RunOn::Task, run_write_text_file },
