@@ -283,22 +283,29 @@ TEST_F(TransferTest, ALimitTakesOnlyThatManyAndLeavesTheRestInOrder)
     EXPECT_EQ(transfer_lines(), std::vector<std::string> { info_line(fmt::format("Discard from {} in /", source), "xfer", result_of(10, 0, 0, 0)) });
 }
 
-// FIXME: the prefetch is the limit, but the transfer acknowledges what it took before it cancels its consumer, and
-// each acknowledgement lets the broker hand out one more message; those come back to the queue redelivered.
-TEST_F(TransferTest, DISABLED_MessagesBeyondALimitAreNeverDelivered)
+// Every acknowledgement lets the broker hand out one more message, so those past the limit would otherwise come
+// back to the queue marked redelivered.
+TEST_F(TransferTest, MessagesBeyondALimitAreNeverDelivered)
 {
     auto const destination = make_queue("xfer-limit-to");
     auto const session = admin_session();
-    for (auto const& target : { kind_target("discard"), queue_target(destination) }) {
-        SCOPED_TRACE(write_json(target));
-        auto const source = queue_with("xfer-limit", numbered("d", 100));
-        auto input = input_for(source, target);
-        input.set("limit", 10);
-        EXPECT_EQ(ok(transfer(session, input)), result_of(10, 0, 0, 0));
-        auto const rest = drain(source);
-        EXPECT_EQ(rest.size(), 90u);
-        for (auto const& message : rest)
-            EXPECT_FALSE(message.view().redelivered) << message.body();
+    struct Case {
+        std::size_t messages;
+        std::uint64_t limit;
+    };
+    // Under the prefetch of 500, and past it, where the last 500 acknowledgements wait for the consumer's cancel.
+    for (auto const sizes : { Case { 100, 10 }, Case { 1000, 700 } }) {
+        for (auto const& target : { kind_target("discard"), queue_target(destination) }) {
+            SCOPED_TRACE(fmt::format("{} of {} to {}", sizes.limit, sizes.messages, write_json(target)));
+            auto const source = queue_with("xfer-limit", numbered("d", sizes.messages));
+            auto input = input_for(source, target);
+            input.set("limit", sizes.limit);
+            EXPECT_EQ(ok(transfer(session, input)), result_of(sizes.limit, 0, 0, 0));
+            auto const rest = drain(source);
+            EXPECT_EQ(rest.size(), sizes.messages - sizes.limit);
+            for (auto const& message : rest)
+                EXPECT_FALSE(message.view().redelivered) << message.body();
+        }
     }
 }
 

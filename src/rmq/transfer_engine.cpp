@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -139,6 +140,10 @@ private:
         // Without a selection only as many as may be taken are delivered: a message nobody chose is never handed
         // out and redelivered.
         m_prefetch = static_cast<std::uint16_t>(m_wanted ? cap : std::min<std::uint64_t>(cap, transfer_prefetch_without_selection));
+        // Each acknowledgement lets the broker hand out one more: past this many, the rest wait until the consumer
+        // is cancelled, so no more than `cap` are ever delivered.
+        if (!m_wanted)
+            m_ack_budget = cap - m_prefetch;
         amqp_basic_qos(m_state, consume_channel, 0, m_prefetch, 0);
         TRY(check_reply(consume_channel));
         amqp_basic_consume(m_state, consume_channel, bytes_of(m_input.queue), bytes_of(transfer_consumer_tag), 0, 0, 0, amqp_empty_table);
@@ -153,6 +158,13 @@ private:
         amqp_basic_cancel(m_state, consume_channel, bytes_of(transfer_consumer_tag));
         if (auto reply = amqp_get_rpc_reply(m_state); reply.reply_type != AMQP_RESPONSE_NORMAL)
             (void)m_wire->failure(reply, consume_channel);
+        for (auto tag : m_deferred_acks) {
+            if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
+                return m_wire->failure(library_reply(status), consume_channel);
+        }
+        m_deferred_acks.clear();
+        m_acks_sent += m_deferred_copies;
+        m_deferred_copies = 0;
         for (auto tag : m_kept) {
             if (int status = amqp_basic_nack(m_state, consume_channel, tag, 0, 1); status != AMQP_STATUS_OK)
                 return m_wire->failure(library_reply(status), consume_channel);
@@ -237,8 +249,7 @@ private:
         switch (m_input.target.kind) {
         case TransferTarget::Kind::Discard: {
             amqp_destroy_envelope(&envelope);
-            if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
-                return m_wire->failure(library_reply(status), consume_channel);
+            TRY(acknowledge(tag, false));
             ++m_result.done;
             return {};
         }
@@ -284,6 +295,24 @@ private:
         return {};
     }
 
+    // Acknowledges a source message now, or once the consumer is cancelled when the budget is spent; true when
+    // sent now. A copy's acknowledgement counts towards the doubt after a failure until the broker has taken it.
+    Result<bool> acknowledge(std::uint64_t tag, bool copy)
+    {
+        if (m_source_acks >= m_ack_budget) {
+            m_deferred_acks.push_back(tag);
+            if (copy)
+                ++m_deferred_copies;
+            return false;
+        }
+        if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
+            return m_wire->failure(library_reply(status), consume_channel);
+        ++m_source_acks;
+        if (copy)
+            ++m_acks_sent;
+        return true;
+    }
+
     // The broker refuses a user_id other than the connection's own unless its user may impersonate, and closes
     // the publishing channel for it; such a copy is never sent.
     bool refused_user(amqp_basic_properties_t const& properties) const
@@ -311,11 +340,9 @@ private:
                 }
             }
             if (copy.acknowledged && !copy.returned) {
-                if (int status = amqp_basic_ack(m_state, consume_channel, copy.source_tag, 0); status != AMQP_STATUS_OK)
-                    return m_wire->failure(library_reply(status), consume_channel);
+                if (TRY(acknowledge(copy.source_tag, true)))
+                    ++acknowledged;
                 ++m_result.done;
-                ++m_acks_sent;
-                ++acknowledged;
             } else {
                 m_kept.push_back(copy.source_tag);
                 ++m_result.failed;
@@ -508,7 +535,7 @@ private:
     // taking.
     AppError with_duplicates_note(AppError error) const
     {
-        auto const doubtful = (m_pending.size() - m_settled) + (m_acks_sent - m_acks_synced);
+        auto const doubtful = (m_pending.size() - m_settled) + (m_acks_sent - m_acks_synced) + m_deferred_copies;
         if (doubtful == 0 || error.kind() != AppError::Kind::Amqp)
             return error;
         return AppError::amqp(fmt::format("{}; up to {} messages may now be both in the source queue and at the destination", error.text(), doubtful));
@@ -556,6 +583,12 @@ private:
     // Confirmations received; only ever grows, so a wait can tell it made progress.
     std::uint64_t m_confirmations { 0 };
 
+    // Source acknowledgements sent while consuming, and how many may be; unlimited with a selection.
+    std::uint64_t m_source_acks { 0 };
+    std::uint64_t m_ack_budget { std::numeric_limits<std::uint64_t>::max() };
+    // Acknowledgements held back until the consumer is cancelled, and how many of them are for confirmed copies.
+    std::vector<std::uint64_t> m_deferred_acks;
+    std::uint64_t m_deferred_copies { 0 };
     // Source acknowledgements of confirmed copies sent, and how many the broker is known to have taken.
     std::uint64_t m_acks_sent { 0 };
     std::uint64_t m_acks_synced { 0 };
