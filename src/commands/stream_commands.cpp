@@ -1,6 +1,7 @@
 #include "commands/stream_commands.h"
 
 #include "failure_report.h"
+#include "rmq/amqp_bytes.h"
 #include "rmq/amqp_connection.h"
 #include "rmq/cancel_token.h"
 #include "rmq/message_record.h"
@@ -42,11 +43,6 @@ JsonResult<T> read_value_field(JsonReader& reader, std::string_view expected, Js
     return value;
 }
 
-amqp_bytes_t bytes_of(std::string_view text)
-{
-    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
-}
-
 // The "x-stream-offset" entry of the consume arguments.
 amqp_field_value_t offset_field(StreamOffset const& offset)
 {
@@ -56,7 +52,7 @@ amqp_field_value_t offset_field(StreamOffset const& offset)
     case StreamOffset::Kind::Last:
     case StreamOffset::Kind::Next:
         field.kind = AMQP_FIELD_KIND_UTF8;
-        field.value.bytes = bytes_of(offset_kind_names[static_cast<std::size_t>(offset.kind)]);
+        field.value.bytes = amqp_bytes_view(offset_kind_names[static_cast<std::size_t>(offset.kind)]);
         break;
     case StreamOffset::Kind::Offset:
         field.kind = AMQP_FIELD_KIND_I64;
@@ -77,9 +73,9 @@ Result<void> start_consumer(AmqpWire& wire, std::string const& queue, StreamOffs
     amqp_basic_qos(wire.state(), stream_channel, 0, count == 0 ? 1 : count, 0);
     if (auto reply = amqp_get_rpc_reply(wire.state()); reply.reply_type != AMQP_RESPONSE_NORMAL)
         return wire.failure(reply, stream_channel);
-    amqp_table_entry_t entry { bytes_of("x-stream-offset"), offset_field(offset) };
+    amqp_table_entry_t entry { amqp_bytes_view("x-stream-offset"), offset_field(offset) };
     amqp_table_t arguments { 1, &entry };
-    amqp_basic_consume(wire.state(), stream_channel, bytes_of(queue), bytes_of(consumer_tag), 0, 0, 0, arguments);
+    amqp_basic_consume(wire.state(), stream_channel, amqp_bytes_view(queue), amqp_bytes_view(consumer_tag), 0, 0, 0, arguments);
     if (auto reply = amqp_get_rpc_reply(wire.state()); reply.reply_type != AMQP_RESPONSE_NORMAL)
         return wire.failure(reply, stream_channel);
     return {};
@@ -221,8 +217,7 @@ Result<JsonArray> collect(AmqpWire& wire, CancelToken const& token, std::uint16_
         if (now >= deadline)
             break;
         auto const wait = std::min<std::chrono::steady_clock::duration>(deadline - now, cancel_poll);
-        auto const micros = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
-        timeval timeout { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
+        auto timeout = amqp_timeval(wait);
         amqp_maybe_release_buffers(wire.state());
         amqp_envelope_t envelope {};
         auto const reply = amqp_consume_message(wire.state(), &envelope, &timeout, 0);

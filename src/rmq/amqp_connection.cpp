@@ -3,6 +3,7 @@
 #include "encoding/percent.h"
 #include "panic.h"
 #include "platform/exit_owned_threads.h"
+#include "rmq/amqp_bytes.h"
 
 #include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>
@@ -42,17 +43,6 @@ constexpr int frame_max = 131072;
 constexpr std::chrono::seconds rpc_timeout { 10 };
 // At the program's exit the close waits this long for each answer, well inside the exit's bound.
 constexpr std::chrono::milliseconds exit_rpc_timeout { 500 };
-
-timeval to_timeval(std::chrono::steady_clock::duration duration)
-{
-    auto const micros = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
-    return timeval { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
-}
-
-amqp_bytes_t bytes_of(std::string_view text)
-{
-    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
-}
 
 struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
@@ -162,11 +152,6 @@ std::string external_identity(AmqpParams const& params)
     return params.user.empty() ? std::string(product_name) : params.user;
 }
 
-std::string bytes_text(amqp_bytes_t bytes)
-{
-    return std::string(static_cast<char const*>(bytes.bytes), bytes.len);
-}
-
 }
 
 Task<Result<AmqpParams>> require_amqp(BrokerSession& session)
@@ -214,17 +199,17 @@ Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string c
     }
 
     auto const remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
-    auto socket_time = to_timeval(std::min<std::chrono::steady_clock::duration>(amqp_socket_timeout, remaining()));
+    auto socket_time = amqp_timeval(std::min<std::chrono::steady_clock::duration>(amqp_socket_timeout, remaining()));
     if (int status = amqp_socket_open_noblock(socket, params.host.c_str(), params.port, &socket_time); status != AMQP_STATUS_OK)
         return fail(amqp_error_string2(status));
 
     // Past the caller's deadline on purpose: the caller's own timer answers first, and this thread still ends.
-    auto handshake_time = to_timeval(remaining() + std::chrono::seconds(1));
+    auto handshake_time = amqp_timeval(remaining() + std::chrono::seconds(1));
     amqp_set_handshake_timeout(m_state, &handshake_time);
 
-    amqp_table_entry_t property { bytes_of("connection_name"), {} };
+    amqp_table_entry_t property { amqp_bytes_view("connection_name"), {} };
     property.value.kind = AMQP_FIELD_KIND_UTF8;
-    property.value.value.bytes = bytes_of(product_name);
+    property.value.value.bytes = amqp_bytes_view(product_name);
     amqp_table_t properties { 1, &property };
     auto const identity = params.external_login ? external_identity(params) : std::string();
     auto const reply = params.external_login
@@ -235,7 +220,7 @@ Result<void, std::string> AmqpWire::open(AmqpParams const& params, std::string c
         auto text = failure(reply, 0).text();
         return fail(std::move(text));
     }
-    auto rpc_time = to_timeval(rpc_timeout);
+    auto rpc_time = amqp_timeval(rpc_timeout);
     amqp_set_rpc_timeout(m_state, &rpc_time);
     std::lock_guard guard(m_socket_lock);
     m_socket = amqp_get_sockfd(m_state);
@@ -254,7 +239,7 @@ void AmqpWire::shorten_waits()
 {
     if (!m_state)
         return;
-    auto exit_time = to_timeval(exit_rpc_timeout);
+    auto exit_time = amqp_timeval(exit_rpc_timeout);
     amqp_set_rpc_timeout(m_state, &exit_time);
 }
 
@@ -275,7 +260,7 @@ void AmqpWire::close_channel(amqp_channel_t channel)
     std::erase(m_channels, channel);
     amqp_channel_close_t close {};
     close.reply_code = AMQP_REPLY_SUCCESS;
-    close.reply_text = bytes_of("done");
+    close.reply_text = amqp_bytes_view("done");
     amqp_method_number_t expected[] = { AMQP_CHANNEL_CLOSE_OK_METHOD, 0 };
     amqp_simple_rpc(m_state, channel, AMQP_CHANNEL_CLOSE_METHOD, expected, &close);
 }
@@ -292,7 +277,7 @@ void AmqpWire::close(AmqpCloseScope scope)
         }
         amqp_connection_close_t close {};
         close.reply_code = AMQP_REPLY_SUCCESS;
-        close.reply_text = bytes_of("done");
+        close.reply_text = amqp_bytes_view("done");
         amqp_method_number_t expected[] = { AMQP_CONNECTION_CLOSE_OK_METHOD, 0 };
         amqp_simple_rpc(m_state, 0, AMQP_CONNECTION_CLOSE_METHOD, expected, &close);
     }
@@ -319,7 +304,7 @@ AppError AmqpWire::failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel
     }
     if (reply.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
         auto const* close = static_cast<amqp_connection_close_t const*>(reply.reply.decoded);
-        auto text = fmt::format("server connection error {}: {}", close->reply_code, bytes_text(close->reply_text));
+        auto text = fmt::format("server connection error {}: {}", close->reply_code, amqp_text(close->reply_text));
         if (m_state) {
             amqp_connection_close_ok_t ok {};
             amqp_send_method(m_state, 0, AMQP_CONNECTION_CLOSE_OK_METHOD, &ok);
@@ -330,7 +315,7 @@ AppError AmqpWire::failure(amqp_rpc_reply_t const& reply, amqp_channel_t channel
     }
     if (reply.reply.id == AMQP_CHANNEL_CLOSE_METHOD) {
         auto const* close = static_cast<amqp_channel_close_t const*>(reply.reply.decoded);
-        auto text = fmt::format("server channel error {}: {}", close->reply_code, bytes_text(close->reply_text));
+        auto text = fmt::format("server channel error {}: {}", close->reply_code, amqp_text(close->reply_text));
         if (m_state) {
             amqp_channel_close_ok_t ok {};
             amqp_send_method(m_state, channel, AMQP_CHANNEL_CLOSE_OK_METHOD, &ok);

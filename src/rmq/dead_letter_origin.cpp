@@ -1,5 +1,6 @@
 #include "rmq/transfer_engine.h"
 
+#include "rmq/amqp_bytes.h"
 #include "rmq/message_record.h"
 
 #include <string_view>
@@ -8,17 +9,12 @@ namespace velmora {
 
 namespace {
 
-std::string_view text_of(amqp_bytes_t bytes)
-{
-    return { static_cast<char const*>(bytes.bytes), bytes.len };
-}
-
 // The last entry of the name wins, as it does in field_table_to_json.
 amqp_field_value_t const* find_header(amqp_table_t const& headers, std::string_view key)
 {
     amqp_field_value_t const* found = nullptr;
     for (int index = 0; index < headers.num_entries; ++index) {
-        if (text_of(headers.entries[index].key) == key)
+        if (amqp_text(headers.entries[index].key) == key)
             found = &headers.entries[index].value;
     }
     return found;

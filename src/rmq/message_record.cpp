@@ -2,6 +2,7 @@
 
 #include "encoding/base64.h"
 #include "encoding/utf8.h"
+#include "rmq/amqp_bytes.h"
 
 #include <openssl/evp.h>
 
@@ -15,17 +16,10 @@ namespace velmora {
 
 namespace {
 
-std::string_view bytes_of(amqp_bytes_t bytes)
-{
-    if (bytes.len == 0)
-        return {};
-    return std::string_view(static_cast<char const*>(bytes.bytes), bytes.len);
-}
-
 // JSON strings are UTF-8; names and properties on the wire need not be.
 JsonValue text_value(amqp_bytes_t bytes)
 {
-    return JsonValue(to_valid_utf8(bytes_of(bytes)));
+    return JsonValue(to_valid_utf8(amqp_text(bytes)));
 }
 
 JsonValue finite_or_null(double value)
@@ -104,7 +98,7 @@ JsonValue stream_offset(amqp_basic_properties_t const* properties)
     JsonValue offset;
     for (int index = 0; index < headers->num_entries; ++index) {
         auto const& entry = headers->entries[index];
-        if (bytes_of(entry.key) != "x-stream-offset")
+        if (amqp_text(entry.key) != "x-stream-offset")
             continue;
         auto const value = field_value_to_json(entry.value);
         auto const integer = value.is_number() ? value.as_number().as_signed() : std::nullopt;
@@ -117,7 +111,7 @@ std::optional<std::string_view> optional_property(amqp_basic_properties_t const*
 {
     if (properties == nullptr || !(properties->_flags & flag))
         return std::nullopt;
-    return bytes_of(properties->*field);
+    return amqp_text(properties->*field);
 }
 
 std::string const* string_member(JsonObject const& object, std::string_view key)
@@ -155,11 +149,11 @@ std::string item_payload(JsonObject const& item)
 DeliveryView delivery_view(amqp_envelope_t const& envelope)
 {
     return DeliveryView {
-        bytes_of(envelope.exchange),
-        bytes_of(envelope.routing_key),
+        amqp_text(envelope.exchange),
+        amqp_text(envelope.routing_key),
         envelope.redelivered != 0,
         &envelope.message.properties,
-        bytes_of(envelope.message.body),
+        amqp_text(envelope.message.body),
     };
 }
 
@@ -220,7 +214,7 @@ JsonValue field_value_to_json(amqp_field_value_t const& value)
     case AMQP_FIELD_KIND_UTF8:
         return text_value(value.value.bytes);
     case AMQP_FIELD_KIND_BYTES:
-        return JsonValue(base64_encode(bytes_of(value.value.bytes)));
+        return JsonValue(base64_encode(amqp_text(value.value.bytes)));
     case AMQP_FIELD_KIND_ARRAY: {
         JsonArray elements;
         elements.reserve(static_cast<std::size_t>(std::max(value.value.array.num_entries, 0)));
@@ -244,11 +238,11 @@ JsonObject field_table_to_json(amqp_table_t const& table)
     // Byte-wise, like memcmp (char_traits<char> compares as unsigned char); stable so that of two entries with
     // one name the later on the wire wins.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-        return bytes_of(table.entries[left].key) < bytes_of(table.entries[right].key);
+        return amqp_text(table.entries[left].key) < amqp_text(table.entries[right].key);
     });
     JsonObject out;
     for (auto const index : order)
-        out.set(to_valid_utf8(bytes_of(table.entries[index].key)), field_value_to_json(table.entries[index].value));
+        out.set(to_valid_utf8(amqp_text(table.entries[index].key)), field_value_to_json(table.entries[index].value));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "rmq/transfer_engine.h"
 
+#include "rmq/amqp_bytes.h"
 #include "rmq/amqp_connection.h"
 #include "rmq/message_record.h"
 
@@ -28,22 +29,6 @@ constexpr std::chrono::milliseconds cancel_poll { 50 };
 
 using Clock = std::chrono::steady_clock;
 
-amqp_bytes_t bytes_of(std::string_view text)
-{
-    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
-}
-
-std::string_view view_of(amqp_bytes_t bytes)
-{
-    return bytes.len == 0 ? std::string_view() : std::string_view(static_cast<char const*>(bytes.bytes), bytes.len);
-}
-
-timeval to_timeval(Clock::duration duration)
-{
-    auto const micros = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
-    return timeval { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
-}
-
 amqp_rpc_reply_t library_reply(int status)
 {
     amqp_rpc_reply_t reply {};
@@ -61,7 +46,7 @@ bool same_optional_bytes(amqp_basic_properties_t const& left, amqp_basic_propert
 {
     if (has_flag(left, flag) != has_flag(right, flag))
         return false;
-    return !has_flag(left, flag) || view_of(left.*field) == view_of(right.*field);
+    return !has_flag(left, flag) || amqp_text(left.*field) == amqp_text(right.*field);
 }
 
 // One copy published and not yet settled. The source envelope stays until then: a copy the broker returns is
@@ -118,7 +103,7 @@ private:
         TRY(m_wire->open_channel(publish_channel));
         amqp_confirm_select(m_state, publish_channel);
         TRY(check_reply(publish_channel));
-        auto const* declared = amqp_queue_declare(m_state, consume_channel, bytes_of(m_input.queue), 1, 0, 0, 0, amqp_empty_table);
+        auto const* declared = amqp_queue_declare(m_state, consume_channel, amqp_bytes_view(m_input.queue), 1, 0, 0, 0, amqp_empty_table);
         TRY(check_reply(consume_channel));
         std::uint64_t const depth = declared ? declared->message_count : 0;
 
@@ -146,7 +131,7 @@ private:
             m_ack_budget = cap - m_prefetch;
         amqp_basic_qos(m_state, consume_channel, 0, m_prefetch, 0);
         TRY(check_reply(consume_channel));
-        amqp_basic_consume(m_state, consume_channel, bytes_of(m_input.queue), bytes_of(transfer_consumer_tag), 0, 0, 0, amqp_empty_table);
+        amqp_basic_consume(m_state, consume_channel, amqp_bytes_view(m_input.queue), amqp_bytes_view(transfer_consumer_tag), 0, 0, 0, amqp_empty_table);
         TRY(check_reply(consume_channel));
 
         m_last_event = Clock::now();
@@ -155,7 +140,7 @@ private:
         TRY(consume(cap));
 
         TRY(await_confirms());
-        amqp_basic_cancel(m_state, consume_channel, bytes_of(transfer_consumer_tag));
+        amqp_basic_cancel(m_state, consume_channel, amqp_bytes_view(transfer_consumer_tag));
         if (auto reply = amqp_get_rpc_reply(m_state); reply.reply_type != AMQP_RESPONSE_NORMAL)
             (void)m_wire->failure(reply, consume_channel);
         for (auto tag : m_deferred_acks) {
@@ -231,7 +216,7 @@ private:
         auto const tag = envelope.delivery_tag;
         if (m_wanted) {
             auto const& properties = *delivery.properties;
-            auto const message_id = has_flag(properties, AMQP_BASIC_MESSAGE_ID_FLAG) ? std::optional(view_of(properties.message_id)) : std::nullopt;
+            auto const message_id = has_flag(properties, AMQP_BASIC_MESSAGE_ID_FLAG) ? std::optional(amqp_text(properties.message_id)) : std::nullopt;
             auto const timestamp = has_flag(properties, AMQP_BASIC_TIMESTAMP_FLAG) ? std::optional(properties.timestamp) : std::nullopt;
             auto const fingerprint = message_fingerprint(delivery.exchange, delivery.routing_key, delivery.body.size(), message_id, timestamp, delivery.body);
             auto const found = m_wanted->find(fingerprint);
@@ -281,7 +266,7 @@ private:
             return {};
         }
 
-        int const status = amqp_basic_publish(m_state, publish_channel, bytes_of(exchange), bytes_of(routing_key), 1, 0, &envelope.message.properties, envelope.message.body);
+        int const status = amqp_basic_publish(m_state, publish_channel, amqp_bytes_view(exchange), amqp_bytes_view(routing_key), 1, 0, &envelope.message.properties, envelope.message.body);
         m_pending.push_back(PendingCopy { tag, ++m_sequence, std::move(exchange), std::move(routing_key), envelope });
         if (status != AMQP_STATUS_OK)
             return m_wire->failure(library_reply(status), publish_channel);
@@ -317,7 +302,7 @@ private:
     // the publishing channel for it; such a copy is never sent.
     bool refused_user(amqp_basic_properties_t const& properties) const
     {
-        return has_flag(properties, AMQP_BASIC_USER_ID_FLAG) && !m_identity.impersonator && view_of(properties.user_id) != m_identity.user;
+        return has_flag(properties, AMQP_BASIC_USER_ID_FLAG) && !m_identity.impersonator && amqp_text(properties.user_id) != m_identity.user;
     }
 
     // Settles every pending copy in publish order: a confirmed copy's source message is acknowledged, a refused
@@ -402,7 +387,7 @@ private:
     Result<void> pump(Clock::duration wait)
     {
         amqp_maybe_release_buffers(m_state);
-        auto timeout = to_timeval(wait);
+        auto timeout = amqp_timeval(wait);
         amqp_envelope_t envelope {};
         auto const reply = amqp_consume_message(m_state, &envelope, &timeout, 0);
         if (reply.reply_type == AMQP_RESPONSE_NORMAL) {
@@ -480,8 +465,8 @@ private:
         auto const reply = amqp_read_message(m_state, channel, &message, 0);
         if (reply.reply_type != AMQP_RESPONSE_NORMAL)
             return m_wire->failure(reply, channel);
-        auto const exchange = view_of(returned.exchange);
-        auto const routing_key = view_of(returned.routing_key);
+        auto const exchange = amqp_text(returned.exchange);
+        auto const routing_key = amqp_text(returned.routing_key);
         PendingCopy* match = nullptr;
         for (auto& copy : m_pending) {
             if (copy.sequence <= m_last_returned || copy.confirmed || copy.returned)
@@ -503,7 +488,7 @@ private:
     {
         auto const& left = sent.properties;
         auto const& right = returned.properties;
-        if (view_of(sent.body) != view_of(returned.body))
+        if (amqp_text(sent.body) != amqp_text(returned.body))
             return false;
         if (!same_optional_bytes(left, right, AMQP_BASIC_MESSAGE_ID_FLAG, &amqp_basic_properties_t::message_id))
             return false;
