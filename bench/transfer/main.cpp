@@ -594,9 +594,9 @@ int run(int argc, char** argv)
         return true;
     };
     bool set_up = true;
-    // A small untimed move each first: connections, the shovel plugin's code paths, the queues' files.
+    // One untimed whole move each first: a smaller one left the first timed move of the run slower than the rest.
     for (auto& way : ways)
-        set_up = set_up && measure(way, 0, std::max(1, messages / 10), false);
+        set_up = set_up && measure(way, 0, messages, false);
     for (int round = 1; set_up && round <= rounds; ++round) {
         for (std::size_t turn = 0; set_up && turn < ways.size(); ++turn)
             set_up = measure(ways[(static_cast<std::size_t>(round) - 1 + turn) % ways.size()], round, messages, true);
