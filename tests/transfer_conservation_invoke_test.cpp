@@ -503,12 +503,9 @@ TEST_F(TransferBetweenQueuesTest, ClassicQueuesLoseNothingWhenCancelledOrCutOff)
     move_back_and_forth(QueueType::Classic);
 }
 
-// FIXME: on RabbitMQ 3.10 a quorum queue drops the acknowledgements its channel still holds back when the channel
-// closes (it passes only a few dozen on at a time), even after a basic.qos round trip; the engine acknowledges
-// each source message on its own, the last batch (up to 500 by count, whose acknowledgements wait for the
-// consumer's cancel) just before it closes, so up to that many messages stay in the source queue although their
-// copies are at the destination and the result counts them done. Seen in about half the runs.
-TEST_F(TransferBetweenQueuesTest, DISABLED_QuorumQueuesLoseNothingWhenCancelledOrCutOff)
+// A quorum queue's channel passes only a few dozen settlements on at a time and drops the rest when it closes, so
+// acknowledgements sent one by one just before the close would leave moved messages in the source as well.
+TEST_F(TransferBetweenQueuesTest, QuorumQueuesLoseNothingWhenCancelledOrCutOff)
 {
     SCOPED_TRACE(seed_note());
     move_back_and_forth(QueueType::Quorum);

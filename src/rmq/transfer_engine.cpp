@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -126,9 +127,9 @@ private:
         // out and redelivered.
         m_prefetch = static_cast<std::uint16_t>(m_wanted ? cap : std::min<std::uint64_t>(cap, transfer_prefetch_without_selection));
         // Each acknowledgement lets the broker hand out one more: past this many, the rest wait until the consumer
-        // is cancelled, so no more than `cap` are ever delivered.
-        if (!m_wanted)
-            m_ack_budget = cap - m_prefetch;
+        // is cancelled, so no more than `cap` are ever delivered. A selection's prefetch already covers every
+        // delivery it examines, so all of its acknowledgements can wait, and go out as one.
+        m_ack_budget = m_wanted ? 0 : cap - m_prefetch;
         amqp_basic_qos(m_state, consume_channel, 0, m_prefetch, 0);
         TRY(check_reply(consume_channel));
         amqp_basic_consume(m_state, consume_channel, amqp_bytes_view(m_input.queue), amqp_bytes_view(transfer_consumer_tag), 0, 0, 0, amqp_empty_table);
@@ -139,23 +140,28 @@ private:
 
         TRY(consume(cap));
 
+        // From here on the acknowledgements wait for the one that follows the kept deliveries' return.
+        m_finishing = true;
         TRY(await_confirms());
+        TRY(flush_acks());
         amqp_basic_cancel(m_state, consume_channel, amqp_bytes_view(transfer_consumer_tag));
         if (auto reply = amqp_get_rpc_reply(m_state); reply.reply_type != AMQP_RESPONSE_NORMAL)
             (void)m_wire->failure(reply, consume_channel);
-        for (auto tag : m_deferred_acks) {
-            if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
-                return m_wire->failure(library_reply(status), consume_channel);
-        }
-        m_deferred_acks.clear();
-        m_acks_sent += m_deferred_copies;
-        m_deferred_copies = 0;
         for (auto tag : m_kept) {
             if (int status = amqp_basic_nack(m_state, consume_channel, tag, 0, 1); status != AMQP_STATUS_OK)
                 return m_wire->failure(library_reply(status), consume_channel);
         }
-        // Acknowledgements have no answer: a channel round trip after them proves the broker took them, so a
-        // transfer that reports success has really removed what it counts as done.
+        // Every earlier delivery is now acknowledged, given back or among these, so one acknowledgement with
+        // "multiple" takes exactly these.
+        if (!m_deferred_acks.empty()) {
+            if (int status = amqp_basic_ack(m_state, consume_channel, m_deferred_acks.back(), 1); status != AMQP_STATUS_OK)
+                return m_wire->failure(library_reply(status), consume_channel);
+            m_acks_sent += m_deferred_copies;
+            m_deferred_acks.clear();
+            m_deferred_copies = 0;
+        }
+        // Acknowledgements have no answer: a round trip on the channel after them shows it has taken them, so a
+        // transfer that reports success has removed what it counts as done.
         TRY(request_sync());
         TRY(await_syncs());
 
@@ -196,6 +202,9 @@ private:
     Result<Wait> next_delivery()
     {
         auto const deadline = Clock::now() + m_timings.idle_deadline;
+        // Gathered acknowledgements go out before waiting: the broker may be holding deliveries back for them.
+        if (m_deliveries.empty())
+            TRY(flush_acks());
         while (m_deliveries.empty()) {
             if (m_consumer_ended)
                 return Wait::Ended;
@@ -222,7 +231,7 @@ private:
             auto const found = m_wanted->find(fingerprint);
             if (found == m_wanted->end()) {
                 amqp_destroy_envelope(&envelope);
-                m_kept.push_back(tag);
+                TRY(keep(tag));
                 ++m_result.skipped;
                 return {};
             }
@@ -234,8 +243,10 @@ private:
         switch (m_input.target.kind) {
         case TransferTarget::Kind::Discard: {
             amqp_destroy_envelope(&envelope);
-            TRY(acknowledge(tag, false));
+            m_ready_acks.push_back(tag);
             ++m_result.done;
+            if (m_ready_acks.size() >= transfer_confirm_batch)
+                TRY(flush_acks());
             return {};
         }
         case TransferTarget::Kind::Queue:
@@ -249,7 +260,7 @@ private:
             auto origin = dead_letter_origin(envelope.message.properties);
             if (!origin) {
                 amqp_destroy_envelope(&envelope);
-                m_kept.push_back(tag);
+                TRY(keep(tag));
                 ++m_result.failed;
                 return {};
             }
@@ -261,7 +272,7 @@ private:
 
         if (refused_user(envelope.message.properties)) {
             amqp_destroy_envelope(&envelope);
-            m_kept.push_back(tag);
+            TRY(keep(tag));
             ++m_result.failed;
             return {};
         }
@@ -280,22 +291,47 @@ private:
         return {};
     }
 
-    // Acknowledges a source message now, or once the consumer is cancelled when the budget is spent; true when
-    // sent now. A copy's acknowledgement counts towards the doubt after a failure until the broker has taken it.
-    Result<bool> acknowledge(std::uint64_t tag, bool copy)
+    // Sends the acknowledgements gathered in m_ready_acks, in delivery order, as far as the budget allows; the rest
+    // wait for the consumer's cancel. While nothing has been kept or held back, every earlier delivery is already
+    // acknowledged, so one acknowledgement of the last tag with "multiple" covers exactly these. That matters
+    // beyond the frames saved: a quorum queue's channel holds back settlements past a few dozen in flight and drops
+    // them if the channel closes first, so the messages would come back although their copies arrived.
+    Result<void> flush_acks()
     {
-        if (m_source_acks >= m_ack_budget) {
-            m_deferred_acks.push_back(tag);
-            if (copy)
-                ++m_deferred_copies;
-            return false;
+        std::span<std::uint64_t const> tags = m_ready_acks;
+        auto const room = m_finishing ? 0 : m_ack_budget - std::min(m_ack_budget, m_source_acks);
+        auto const now = static_cast<std::size_t>(std::min<std::uint64_t>(tags.size(), room));
+        auto const copies_now = std::min<std::uint64_t>(m_ready_copies, now);
+        if (now > 0) {
+            if (m_kept.empty() && m_deferred_acks.empty()) {
+                if (int status = amqp_basic_ack(m_state, consume_channel, tags[now - 1], 1); status != AMQP_STATUS_OK)
+                    return m_wire->failure(library_reply(status), consume_channel);
+            } else {
+                for (auto tag : tags.first(now)) {
+                    if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
+                        return m_wire->failure(library_reply(status), consume_channel);
+                }
+            }
+            m_source_acks += now;
+            m_acks_sent += copies_now;
         }
-        if (int status = amqp_basic_ack(m_state, consume_channel, tag, 0); status != AMQP_STATUS_OK)
-            return m_wire->failure(library_reply(status), consume_channel);
-        ++m_source_acks;
-        if (copy)
-            ++m_acks_sent;
-        return true;
+        auto const later = tags.subspan(now);
+        m_deferred_acks.insert(m_deferred_acks.end(), later.begin(), later.end());
+        m_deferred_copies += m_ready_copies - copies_now;
+        m_ready_acks.clear();
+        m_ready_copies = 0;
+        if (m_acks_sent - m_acks_sync_requested >= transfer_confirm_batch)
+            TRY(request_sync());
+        return {};
+    }
+
+    // A delivery to give back at the end. What was gathered for acknowledging goes out first, so the kept one never
+    // falls inside a "multiple".
+    Result<void> keep(std::uint64_t tag)
+    {
+        TRY(flush_acks());
+        m_kept.push_back(tag);
+        return {};
     }
 
     // The broker refuses a user_id other than the connection's own unless its user may impersonate, and closes
@@ -311,7 +347,6 @@ private:
     {
         auto last_progress = Clock::now();
         auto confirmations = m_confirmations;
-        std::uint64_t acknowledged = 0;
         for (auto& copy : m_pending) {
             while (!copy.confirmed) {
                 auto const limit = m_token.is_cancelled() ? m_timings.cancelled_confirm_deadline : m_timings.confirm_deadline;
@@ -325,11 +360,11 @@ private:
                 }
             }
             if (copy.acknowledged && !copy.returned) {
-                if (TRY(acknowledge(copy.source_tag, true)))
-                    ++acknowledged;
+                m_ready_acks.push_back(copy.source_tag);
+                ++m_ready_copies;
                 ++m_result.done;
             } else {
-                m_kept.push_back(copy.source_tag);
+                TRY(keep(copy.source_tag));
                 ++m_result.failed;
             }
             amqp_destroy_envelope(&copy.envelope);
@@ -339,9 +374,7 @@ private:
         }
         m_pending.clear();
         m_settled = 0;
-        if (acknowledged > 0)
-            TRY(request_sync());
-        return {};
+        return flush_acks();
     }
 
     std::string unconfirmed_text(std::chrono::milliseconds limit) const
@@ -362,6 +395,7 @@ private:
         if (int status = amqp_send_method(m_state, consume_channel, AMQP_BASIC_QOS_METHOD, &qos); status != AMQP_STATUS_OK)
             return m_wire->failure(library_reply(status), consume_channel);
         m_syncs.push_back(m_acks_sent);
+        m_acks_sync_requested = m_acks_sent;
         return {};
     }
 
@@ -520,7 +554,7 @@ private:
     // taking.
     AppError with_duplicates_note(AppError error) const
     {
-        auto const doubtful = (m_pending.size() - m_settled) + (m_acks_sent - m_acks_synced) + m_deferred_copies;
+        auto const doubtful = (m_pending.size() - m_settled) + m_ready_copies + (m_acks_sent - m_acks_synced) + m_deferred_copies;
         if (doubtful == 0 || error.kind() != AppError::Kind::Amqp)
             return error;
         return AppError::amqp(fmt::format("{}; up to {} messages may now be both in the source queue and at the destination", error.text(), doubtful));
@@ -568,15 +602,21 @@ private:
     // Confirmations received; only ever grows, so a wait can tell it made progress.
     std::uint64_t m_confirmations { 0 };
 
-    // Source acknowledgements sent while consuming, and how many may be; unlimited with a selection.
+    // Consuming is over: every acknowledgement waits for the last one.
+    bool m_finishing { false };
+    // Source acknowledgements sent while consuming, and how many may be (none with a selection: they all wait).
     std::uint64_t m_source_acks { 0 };
     std::uint64_t m_ack_budget { std::numeric_limits<std::uint64_t>::max() };
+    // Acknowledgements gathered to go out together, and how many of them are for confirmed copies.
+    std::vector<std::uint64_t> m_ready_acks;
+    std::uint64_t m_ready_copies { 0 };
     // Acknowledgements held back until the consumer is cancelled, and how many of them are for confirmed copies.
     std::vector<std::uint64_t> m_deferred_acks;
     std::uint64_t m_deferred_copies { 0 };
     // Source acknowledgements of confirmed copies sent, and how many the broker is known to have taken.
     std::uint64_t m_acks_sent { 0 };
     std::uint64_t m_acks_synced { 0 };
+    std::uint64_t m_acks_sync_requested { 0 };
     // For each sync requested and not answered yet: the acknowledgements sent before it.
     std::deque<std::uint64_t> m_syncs;
 };
