@@ -62,7 +62,8 @@ void LoopbackRelay::relay()
                 if (ends[side].revents == 0)
                     continue;
                 auto const count = ::read(ends[side].fd, buffer, sizeof buffer);
-                open = count > 0 && ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count;
+                bool const dropped = side == 1 && m_replies_dropped;
+                open = count > 0 && (dropped || ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count);
                 if (open && side == 0) {
                     std::lock_guard guard(m_lock);
                     m_client_bytes.append(buffer, static_cast<std::size_t>(count));

@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for an SSH tunnel's local end: takes one connection on a fresh port on 127.0.0.1 and copies bytes
 // both ways to `target_port` there, keeping what the client sent. A held relay accepts only once released, so
-// until then the client's handshake gets no answer.
+// until then the client's handshake gets no answer. Once its replies are dropped, the target's bytes are still
+// read but never reach the client, while the client's still reach the target: the connection looks alive and
+// the target goes on working, but none of its answers arrive. Either side closing still closes both.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
 
     std::uint16_t port() const { return m_port; }
     void release() { m_released = true; }
+    // From now on, for good; any thread.
+    void drop_replies() { m_replies_dropped = true; }
     std::string client_bytes() const;
 
 private:
@@ -32,6 +36,7 @@ private:
     std::uint16_t m_port { 0 };
     int m_listener { -1 };
     std::atomic<bool> m_released;
+    std::atomic<bool> m_replies_dropped { false };
     std::atomic<bool> m_stop { false };
     mutable std::mutex m_lock;
     std::string m_client_bytes;
