@@ -281,8 +281,7 @@ private:
         m_pending.push_back(PendingCopy { tag, ++m_sequence, std::move(exchange), std::move(routing_key), envelope });
         if (status != AMQP_STATUS_OK)
             return m_wire->failure(library_reply(status), publish_channel);
-        if (m_pending.size() >= transfer_confirm_batch)
-            TRY(await_confirms());
+        TRY(settle_until(transfer_confirm_batch - 1));
         auto const now = Clock::now();
         if (now - m_last_event >= m_timings.progress_interval) {
             m_last_event = now;
@@ -341,13 +340,17 @@ private:
         return has_flag(properties, AMQP_BASIC_USER_ID_FLAG) && !m_identity.impersonator && amqp_text(properties.user_id) != m_identity.user;
     }
 
-    // Settles every pending copy in publish order: a confirmed copy's source message is acknowledged, a refused
-    // or returned one is kept. Waiting gives up when no confirmation has come for the deadline.
-    Result<void> await_confirms()
+    // Settles copies in publish order, waiting for confirmations, until no more than `leave` are unsettled, then
+    // those whose confirmation has already come: a confirmed copy's source message is acknowledged, a refused or
+    // returned one is kept. Waiting gives up when no confirmation has come for the deadline.
+    Result<void> settle_until(std::size_t leave)
     {
         auto last_progress = Clock::now();
         auto confirmations = m_confirmations;
-        for (auto& copy : m_pending) {
+        while (!m_pending.empty()) {
+            auto& copy = m_pending.front();
+            if (!copy.confirmed && m_pending.size() <= leave)
+                break;
             while (!copy.confirmed) {
                 auto const limit = m_token.is_cancelled() ? m_timings.cancelled_confirm_deadline : m_timings.confirm_deadline;
                 auto const now = Clock::now();
@@ -368,18 +371,18 @@ private:
                 ++m_result.failed;
             }
             amqp_destroy_envelope(&copy.envelope);
-            copy.envelope = {};
-            // Settled: from here on only the acknowledgement's arrival is in doubt, which the sync accounts for.
-            ++m_settled;
+            m_pending.pop_front();
         }
-        m_pending.clear();
-        m_settled = 0;
-        return flush_acks();
+        if (leave == 0 || m_ready_acks.size() >= transfer_confirm_batch / 2)
+            TRY(flush_acks());
+        return {};
     }
+
+    Result<void> await_confirms() { return settle_until(0); }
 
     std::string unconfirmed_text(std::chrono::milliseconds limit) const
     {
-        auto const waiting = m_pending.size() - m_settled;
+        auto const waiting = m_pending.size();
         if (m_token.is_cancelled())
             return fmt::format("the transfer was cancelled while {} copies were waiting for the broker's confirmation, and none came for {} s", waiting,
                 limit.count() / 1000.0);
@@ -554,7 +557,7 @@ private:
     // taking.
     AppError with_duplicates_note(AppError error) const
     {
-        auto const doubtful = (m_pending.size() - m_settled) + m_ready_copies + (m_acks_sent - m_acks_synced) + m_deferred_copies;
+        auto const doubtful = m_pending.size() + m_ready_copies + (m_acks_sent - m_acks_synced) + m_deferred_copies;
         if (doubtful == 0 || error.kind() != AppError::Kind::Amqp)
             return error;
         return AppError::amqp(fmt::format("{}; up to {} messages may now be both in the source queue and at the destination", error.text(), doubtful));
@@ -594,8 +597,6 @@ private:
     std::vector<std::uint64_t> m_kept;
 
     std::deque<PendingCopy> m_pending;
-    // How many of the pending copies at the front await_confirms has settled so far.
-    std::size_t m_settled { 0 };
     // The publish channel's sequence number of the last copy, and of the last one the broker returned.
     std::uint64_t m_sequence { 0 };
     std::uint64_t m_last_returned { 0 };
