@@ -8,7 +8,7 @@
 // ENV_FILE is the test peers' env file (scripts/test-peers.sh). Publishes N messages (10,000 by default, 200 bytes
 // each) into a stream of its own, prints each round, both medians in messages per second and their ratio.
 
-#include "../peers_env.h"
+#include "../plain_amqp.h"
 #include "commands/dispatch.h"
 #include "json/writer.h"
 #include "platform/headless_app.h"
@@ -16,7 +16,6 @@
 #include "state.h"
 
 #include <amqp.h>
-#include <amqp_tcp_socket.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -33,67 +32,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Broker {
-    std::string host;
-    std::uint16_t port { 0 };
-    std::string user;
-    std::string password;
-};
-
-std::optional<Broker> read_env_file(char const* path)
-{
-    auto found = bench::read_peers_env(path, { "VELMORA_BROKER_HOST", "VELMORA_BROKER_AMQP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" });
-    if (!found)
-        return std::nullopt;
-    auto& values = *found;
-    return Broker { values["VELMORA_BROKER_HOST"], static_cast<std::uint16_t>(std::stoi(values["VELMORA_BROKER_AMQP_PORT"])), values["VELMORA_BROKER_ADMIN_USER"],
-        values["VELMORA_BROKER_ADMIN_PASSWORD"] };
-}
-
-amqp_bytes_t bytes_of(std::string_view text)
-{
-    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
-}
-
-bool reply_ok(amqp_connection_state_t connection, char const* what)
-{
-    auto reply = amqp_get_rpc_reply(connection);
-    if (reply.reply_type == AMQP_RESPONSE_NORMAL)
-        return true;
-    std::fprintf(stderr, "%s failed (reply type %d, library error %s)\n", what, reply.reply_type, amqp_error_string2(reply.library_error));
-    return false;
-}
-
-// A plain rabbitmq-c connection with channel 1 open; null on failure.
-amqp_connection_state_t open_plain(Broker const& broker)
-{
-    auto connection = amqp_new_connection();
-    auto* socket = amqp_tcp_socket_new(connection);
-    if (!socket || amqp_socket_open(socket, broker.host.c_str(), broker.port) != AMQP_STATUS_OK) {
-        std::fprintf(stderr, "can't reach %s:%u\n", broker.host.c_str(), broker.port);
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    auto login = amqp_login(connection, "/", 0, 131072, 30, AMQP_SASL_METHOD_PLAIN, broker.user.c_str(), broker.password.c_str());
-    if (login.reply_type != AMQP_RESPONSE_NORMAL) {
-        std::fprintf(stderr, "login failed\n");
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    amqp_channel_open(connection, 1);
-    if (!reply_ok(connection, "channel.open")) {
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    return connection;
-}
-
-void close_plain(amqp_connection_state_t connection)
-{
-    amqp_channel_close(connection, 1, AMQP_REPLY_SUCCESS);
-    amqp_connection_close(connection, AMQP_REPLY_SUCCESS);
-    amqp_destroy_connection(connection);
-}
+using bench::Broker;
+using bench::close_plain;
+using bench::open_plain;
+using bench::reply_ok;
 
 // Declares the stream and publishes `messages` bodies of `size` bytes with publisher confirms.
 bool fill_stream(Broker const& broker, std::string const& stream, int messages, std::size_t size)
@@ -101,11 +43,11 @@ bool fill_stream(Broker const& broker, std::string const& stream, int messages, 
     auto connection = open_plain(broker);
     if (!connection)
         return false;
-    amqp_table_entry_t type { bytes_of("x-queue-type"), {} };
+    amqp_table_entry_t type { amqp_bytes_view("x-queue-type"), {} };
     type.value.kind = AMQP_FIELD_KIND_UTF8;
-    type.value.value.bytes = bytes_of("stream");
+    type.value.value.bytes = amqp_bytes_view("stream");
     amqp_table_t arguments { 1, &type };
-    amqp_queue_declare(connection, 1, bytes_of(stream), 0, 1, 0, 0, arguments);
+    amqp_queue_declare(connection, 1, amqp_bytes_view(stream), 0, 1, 0, 0, arguments);
     amqp_confirm_select(connection, 1);
     bool ok = reply_ok(connection, "queue.declare and confirm.select");
     std::string body(size, 'x');
@@ -116,7 +58,7 @@ bool fill_stream(Broker const& broker, std::string const& stream, int messages, 
     for (int index = 1; ok && index <= messages; ++index) {
         auto const label = fmt::format("{:08}", index);
         std::copy(label.begin(), label.end(), body.begin());
-        ok = amqp_basic_publish(connection, 1, bytes_of(""), bytes_of(stream), 0, 0, &properties, bytes_of(body)) == AMQP_STATUS_OK;
+        ok = amqp_basic_publish(connection, 1, amqp_bytes_view(""), amqp_bytes_view(stream), 0, 0, &properties, amqp_bytes_view(body)) == AMQP_STATUS_OK;
     }
     while (ok && confirmed < static_cast<std::uint64_t>(messages)) {
         amqp_frame_t frame;
@@ -139,7 +81,7 @@ bool fill_stream(Broker const& broker, std::string const& stream, int messages, 
 void delete_stream(Broker const& broker, std::string const& stream)
 {
     if (auto connection = open_plain(broker)) {
-        amqp_queue_delete(connection, 1, bytes_of(stream), 0, 0);
+        amqp_queue_delete(connection, 1, amqp_bytes_view(stream), 0, 0);
         close_plain(connection);
     }
 }
@@ -152,11 +94,11 @@ int raw_read(Broker const& broker, std::string const& stream, int count)
     if (!connection)
         return 0;
     amqp_basic_qos(connection, 1, 0, static_cast<std::uint16_t>(count), 0);
-    amqp_table_entry_t offset { bytes_of("x-stream-offset"), {} };
+    amqp_table_entry_t offset { amqp_bytes_view("x-stream-offset"), {} };
     offset.value.kind = AMQP_FIELD_KIND_UTF8;
-    offset.value.value.bytes = bytes_of("first");
+    offset.value.value.bytes = amqp_bytes_view("first");
     amqp_table_t arguments { 1, &offset };
-    amqp_basic_consume(connection, 1, bytes_of(stream), bytes_of("bench-raw"), 0, 0, 0, arguments);
+    amqp_basic_consume(connection, 1, amqp_bytes_view(stream), amqp_bytes_view("bench-raw"), 0, 0, 0, arguments);
     int seen = 0;
     if (reply_ok(connection, "basic.consume")) {
         timeval timeout { 10, 0 };
@@ -243,7 +185,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "--messages must be 1 to 65535 (read_stream's count is 16-bit)\n");
         return 2;
     }
-    auto broker = read_env_file(argv[1]);
+    auto broker = bench::read_broker(argv[1]);
     if (!broker) {
         std::fprintf(stderr, "can't read the broker from %s\n", argv[1]);
         return 1;

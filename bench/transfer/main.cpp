@@ -13,7 +13,7 @@
 // 5 rounds, window and prefetch 500, the shovel connecting over TCP like the other two ("direct" gives it the node's internal
 // connection instead). Prints each round, the medians in messages per second and the throughput ratios.
 
-#include "../peers_env.h"
+#include "../plain_amqp.h"
 #include "commands/dispatch.h"
 #include "encoding/percent.h"
 #include "json/writer.h"
@@ -22,7 +22,6 @@
 #include "state.h"
 
 #include <amqp.h>
-#include <amqp_tcp_socket.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -45,76 +44,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Broker {
-    std::string host;
-    std::uint16_t port { 0 };
-    std::uint16_t http_port { 0 };
-    std::string user;
-    std::string password;
-};
-
-std::optional<Broker> read_env_file(char const* path)
-{
-    auto found = bench::read_peers_env(path,
-        { "VELMORA_BROKER_HOST", "VELMORA_BROKER_AMQP_PORT", "VELMORA_BROKER_HTTP_PORT", "VELMORA_BROKER_ADMIN_USER", "VELMORA_BROKER_ADMIN_PASSWORD" });
-    if (!found)
-        return std::nullopt;
-    auto& values = *found;
-    return Broker { values["VELMORA_BROKER_HOST"], static_cast<std::uint16_t>(std::stoi(values["VELMORA_BROKER_AMQP_PORT"])),
-        static_cast<std::uint16_t>(std::stoi(values["VELMORA_BROKER_HTTP_PORT"])), values["VELMORA_BROKER_ADMIN_USER"],
-        values["VELMORA_BROKER_ADMIN_PASSWORD"] };
-}
-
-amqp_bytes_t bytes_of(std::string_view text)
-{
-    return amqp_bytes_t { text.size(), const_cast<char*>(text.data()) };
-}
-
-bool reply_ok(amqp_connection_state_t connection, char const* what)
-{
-    auto reply = amqp_get_rpc_reply(connection);
-    if (reply.reply_type == AMQP_RESPONSE_NORMAL)
-        return true;
-    std::fprintf(stderr, "%s failed (reply type %d, library error %s)\n", what, reply.reply_type, amqp_error_string2(reply.library_error));
-    return false;
-}
-
-// A plain rabbitmq-c connection to "/" with channel 1 open; null on failure.
-amqp_connection_state_t open_plain(Broker const& broker)
-{
-    auto connection = amqp_new_connection();
-    auto* socket = amqp_tcp_socket_new(connection);
-    if (!socket || amqp_socket_open(socket, broker.host.c_str(), broker.port) != AMQP_STATUS_OK) {
-        std::fprintf(stderr, "can't reach %s:%u\n", broker.host.c_str(), broker.port);
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    auto login = amqp_login(connection, "/", 0, 131072, 30, AMQP_SASL_METHOD_PLAIN, broker.user.c_str(), broker.password.c_str());
-    if (login.reply_type != AMQP_RESPONSE_NORMAL) {
-        std::fprintf(stderr, "login failed\n");
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    amqp_channel_open(connection, 1);
-    if (!reply_ok(connection, "channel.open")) {
-        amqp_destroy_connection(connection);
-        return nullptr;
-    }
-    return connection;
-}
-
-void close_plain(amqp_connection_state_t connection)
-{
-    amqp_channel_close(connection, 1, AMQP_REPLY_SUCCESS);
-    amqp_connection_close(connection, AMQP_REPLY_SUCCESS);
-    amqp_destroy_connection(connection);
-}
+using bench::Broker;
+using bench::close_plain;
+using bench::open_plain;
+using bench::reply_ok;
 
 // Ready messages of a queue by a passive declare on channel 1; nothing when the declare fails (which closes
 // the channel, so the caller gives up on the connection).
 std::optional<std::uint32_t> queue_depth(amqp_connection_state_t connection, std::string const& queue)
 {
-    auto* declared = amqp_queue_declare(connection, 1, bytes_of(queue), 1, 0, 0, 0, amqp_empty_table);
+    auto* declared = amqp_queue_declare(connection, 1, amqp_bytes_view(queue), 1, 0, 0, 0, amqp_empty_table);
     if (!reply_ok(connection, "passive queue.declare") || !declared)
         return std::nullopt;
     return declared->message_count;
@@ -126,13 +65,13 @@ bool declare_queues(Broker const& broker, std::string const& source, std::string
     auto connection = open_plain(broker);
     if (!connection)
         return false;
-    amqp_table_entry_t type { bytes_of("x-queue-type"), {} };
+    amqp_table_entry_t type { amqp_bytes_view("x-queue-type"), {} };
     type.value.kind = AMQP_FIELD_KIND_UTF8;
-    type.value.value.bytes = bytes_of("classic");
+    type.value.value.bytes = amqp_bytes_view("classic");
     amqp_table_t arguments { 1, &type };
     bool ok = true;
     for (auto const* queue : { &source, &destination }) {
-        amqp_queue_declare(connection, 1, bytes_of(*queue), 0, 1, 0, 0, arguments);
+        amqp_queue_declare(connection, 1, amqp_bytes_view(*queue), 0, 1, 0, 0, arguments);
         ok = ok && reply_ok(connection, "queue.declare");
     }
     close_plain(connection);
@@ -142,8 +81,8 @@ bool declare_queues(Broker const& broker, std::string const& source, std::string
 void delete_queues(Broker const& broker, std::string const& source, std::string const& destination)
 {
     if (auto connection = open_plain(broker)) {
-        amqp_queue_delete(connection, 1, bytes_of(source), 0, 0);
-        amqp_queue_delete(connection, 1, bytes_of(destination), 0, 0);
+        amqp_queue_delete(connection, 1, amqp_bytes_view(source), 0, 0);
+        amqp_queue_delete(connection, 1, amqp_bytes_view(destination), 0, 0);
         close_plain(connection);
     }
 }
@@ -155,8 +94,8 @@ bool prepare(Broker const& broker, std::string const& source, std::string const&
     auto connection = open_plain(broker);
     if (!connection)
         return false;
-    amqp_queue_purge(connection, 1, bytes_of(source));
-    amqp_queue_purge(connection, 1, bytes_of(destination));
+    amqp_queue_purge(connection, 1, amqp_bytes_view(source));
+    amqp_queue_purge(connection, 1, amqp_bytes_view(destination));
     amqp_confirm_select(connection, 1);
     bool ok = reply_ok(connection, "queue.purge and confirm.select");
     std::string body(size, 'x');
@@ -166,7 +105,7 @@ bool prepare(Broker const& broker, std::string const& source, std::string const&
     for (int index = 1; ok && index <= messages; ++index) {
         auto const label = fmt::format("{:08}", index);
         std::copy_n(label.begin(), std::min(label.size(), body.size()), body.begin());
-        ok = amqp_basic_publish(connection, 1, bytes_of(""), bytes_of(source), 0, 0, &properties, bytes_of(body)) == AMQP_STATUS_OK;
+        ok = amqp_basic_publish(connection, 1, amqp_bytes_view(""), amqp_bytes_view(source), 0, 0, &properties, amqp_bytes_view(body)) == AMQP_STATUS_OK;
     }
     std::uint64_t confirmed = 0;
     while (ok && confirmed < static_cast<std::uint64_t>(messages)) {
@@ -367,7 +306,7 @@ std::uint64_t raw_transfer(Broker const& broker, std::string const& source, std:
     }
     if (ok && depth > 0) {
         amqp_basic_qos(connection, 1, 0, prefetch, 0);
-        amqp_basic_consume(connection, 1, bytes_of(source), bytes_of("bench-raw"), 0, 0, 0, amqp_empty_table);
+        amqp_basic_consume(connection, 1, amqp_bytes_view(source), amqp_bytes_view("bench-raw"), 0, 0, 0, amqp_empty_table);
         ok = reply_ok(connection, "basic.qos and basic.consume");
     }
     std::uint64_t moved = 0;
@@ -379,7 +318,7 @@ std::uint64_t raw_transfer(Broker const& broker, std::string const& source, std:
     // Deliveries that came while the window was full.
     std::deque<std::pair<std::uint64_t, amqp_message_t>> held;
     auto publish = [&](std::uint64_t tag, amqp_message_t& message) {
-        ok = amqp_basic_publish(connection, 2, bytes_of(""), bytes_of(destination), 1, 0, &message.properties, message.body) == AMQP_STATUS_OK;
+        ok = amqp_basic_publish(connection, 2, amqp_bytes_view(""), amqp_bytes_view(destination), 1, 0, &message.properties, message.body) == AMQP_STATUS_OK;
         amqp_destroy_message(&message);
         pending.emplace_back(next_sequence++, tag);
     };
@@ -463,7 +402,7 @@ std::uint64_t raw_transfer(Broker const& broker, std::string const& source, std:
     if (returned > 0 || failed > 0)
         std::fprintf(stderr, "rabbitmq-c loop: %llu returned, %llu refused\n", static_cast<unsigned long long>(returned), static_cast<unsigned long long>(failed));
     if (ok) {
-        amqp_basic_cancel(connection, 1, bytes_of("bench-raw"));
+        amqp_basic_cancel(connection, 1, amqp_bytes_view("bench-raw"));
         amqp_channel_close(connection, 2, AMQP_REPLY_SUCCESS);
     }
     close_plain(connection);
@@ -522,7 +461,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "--messages, --rounds and --window must be at least 1, --prefetch 1 to 65535\n");
         return 2;
     }
-    auto broker = read_env_file(argv[1]);
+    auto broker = bench::read_broker(argv[1]);
     if (!broker) {
         std::fprintf(stderr, "can't read the broker from %s\n", argv[1]);
         return 1;
