@@ -9,6 +9,7 @@
 // each) into a stream of its own, prints each round, both medians in messages per second and their ratio.
 
 #include "../plain_amqp.h"
+#include "../promise_responder.h"
 #include "commands/dispatch.h"
 #include "json/writer.h"
 #include "platform/headless_app.h"
@@ -116,21 +117,6 @@ int raw_read(Broker const& broker, std::string const& stream, int count)
     return seen;
 }
 
-class PromiseResponder final : public Responder {
-public:
-    void resolve(JsonValue result) override { m_answer.set_value(std::move(result)); }
-    void resolve_bytes(std::string) override { m_answer.set_value(JsonValue()); }
-    void reject(JsonValue error) override
-    {
-        std::fprintf(stderr, "read_stream failed: %s\n", write_json(error).c_str());
-        m_answer.set_value(JsonValue());
-    }
-    std::future<JsonValue> answer() { return m_answer.get_future(); }
-
-private:
-    std::promise<JsonValue> m_answer;
-};
-
 struct CommandRead {
     int records { 0 };
     // Of the whole time, how long writing the answer as JSON took.
@@ -140,7 +126,7 @@ struct CommandRead {
 // Through the dispatcher, as the page calls it; the answer is written as JSON as the bridge does.
 CommandRead command_read(HeadlessApp& app, StateRegistry const& registry, std::string const& stream, int count, int round)
 {
-    auto responder = std::make_shared<PromiseResponder>();
+    auto responder = std::make_shared<bench::PromiseResponder>("read_stream");
     auto answer = responder->answer();
     Invocation invocation { "read_stream",
         JsonValue::object({ { "sessionId", "bench" }, { "executionId", fmt::format("bench-{}", round) }, { "vhost", "/" }, { "queue", stream },

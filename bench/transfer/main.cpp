@@ -14,6 +14,7 @@
 // connection instead). Prints each round, the medians in messages per second and the throughput ratios.
 
 #include "../plain_amqp.h"
+#include "../promise_responder.h"
 #include "commands/dispatch.h"
 #include "encoding/percent.h"
 #include "json/writer.h"
@@ -151,25 +152,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> depths(Broker const& brok
 
 // ---- transfer_messages --------------------------------------------------------------------------------
 
-class PromiseResponder final : public Responder {
-public:
-    void resolve(JsonValue result) override { m_answer.set_value(std::move(result)); }
-    void resolve_bytes(std::string) override { m_answer.set_value(JsonValue()); }
-    void reject(JsonValue error) override
-    {
-        std::fprintf(stderr, "transfer_messages failed: %s\n", write_json(error).c_str());
-        m_answer.set_value(JsonValue());
-    }
-    std::future<JsonValue> answer() { return m_answer.get_future(); }
-
-private:
-    std::promise<JsonValue> m_answer;
-};
-
 // As the page calls it; answers the result's `done` (0 when the command failed).
 std::uint64_t command_transfer(HeadlessApp& app, StateRegistry const& registry, std::string const& source, std::string const& destination, int round)
 {
-    auto responder = std::make_shared<PromiseResponder>();
+    auto responder = std::make_shared<bench::PromiseResponder>("transfer_messages");
     auto answer = responder->answer();
     auto target = JsonValue::object({ { "kind", "queue" }, { "queue", destination } });
     auto input = JsonValue::object({ { "vhost", "/" }, { "queue", source }, { "target", std::move(target) } });
