@@ -352,15 +352,27 @@ protected:
     {
         // The test's own connection goes too; it is made again afterwards.
         m_amqp.reset();
-        auto const arguments = with({}, { { "sessionId", session() }, { "executionId", unique_name("transfer") }, { "input", JsonValue(std::move(transfer)) } });
+        auto const execution = unique_name("transfer");
+        auto const arguments = with({}, { { "sessionId", session() }, { "executionId", execution }, { "input", JsonValue(std::move(transfer)) } });
+        auto const id = invoke().send("transfer_messages", JsonValue(arguments));
+        if (!id)
+            return Outcome { std::nullopt, "velmora-invoke took no input" };
+        // Closing starts once the transfer consumes. Each rabbitmqctl call takes the better part of a second, so
+        // a few callers, staggered, close the vhost's connections often enough to land while messages move.
+        invoke().wait_for_output(fmt::format("\"executionId\":\"{}\"", execution));
         std::atomic<bool> answered { false };
-        std::thread closer([&] {
-            while (!answered.load())
-                run_rabbitmqctl(peer(), { "close_all_connections", "--vhost", m_vhost, "test" });
-        });
-        auto const answer = call("transfer_messages", arguments);
+        std::vector<std::thread> closers;
+        for (int closer = 0; closer < 3; ++closer) {
+            closers.emplace_back([&, closer] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150 * closer));
+                while (!answered.load())
+                    run_rabbitmqctl(peer(), { "close_all_connections", "--vhost", m_vhost, "test" });
+            });
+        }
+        auto const answer = invoke().answer(*id);
         answered = true;
-        closer.join();
+        for (auto& closer : closers)
+            closer.join();
         return outcome_of(answer);
     }
 
@@ -476,7 +488,7 @@ protected:
         // ends, no more than the error says. An attempt that finished first, or was cut off before it moved anything
         // or had anything in flight, is made again.
         bool cut_off = false;
-        for (int attempt = 0; attempt < 4 && !cut_off; ++attempt) {
+        for (int attempt = 0; attempt < 6 && !cut_off; ++attempt) {
             auto const& from = census.in(left) >= census.in(right) ? left : right;
             auto const& to = from == left ? right : left;
             SCOPED_TRACE(fmt::format("cut-off attempt {}: {} to {}", attempt, from, to));
