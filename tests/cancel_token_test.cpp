@@ -33,9 +33,11 @@ bool eventually(Condition condition)
 // answers which branch finished first (0 the cancel wait, 1 the timer).
 Task<std::size_t> race_against_timer(CancelToken token, std::chrono::milliseconds delay)
 {
-    asio::steady_timer timer(co_await asio::this_coro::executor, delay);
-    // Named values: GCC 12 destroys temporaries built inside a co_await expression twice.
-    auto group = asio::experimental::make_parallel_group(token.async_wait(asio::experimental::deferred), timer.async_wait(asio::experimental::deferred));
+    auto executor = co_await asio::this_coro::executor;
+    asio::steady_timer timer(executor, delay);
+    // Named values: GCC 12 destroys temporaries built inside a co_await expression twice. The branch has no
+    // executor of its own, so it completes on the runtime's.
+    auto group = asio::experimental::make_parallel_group(token.async_wait(asio::experimental::deferred, executor), timer.async_wait(asio::experimental::deferred));
     auto race = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
     auto raced = co_await std::move(race);
     co_return std::get<0>(raced)[0];

@@ -33,18 +33,18 @@ struct CancelState {
     std::vector<std::shared_ptr<CancelWaiter>> waiters;
 };
 
-template<typename Handler>
+template<typename Handler, typename Fallback>
 class HandlerWaiter final : public CancelWaiter {
 public:
-    explicit HandlerWaiter(Handler handler)
-        : m_once(std::move(handler))
+    HandlerWaiter(Handler handler, Fallback const& fallback)
+        : m_once(std::move(handler), fallback)
     {
     }
 
     void complete() override { m_once.complete(); }
 
 private:
-    OnceCompletion<Handler, asio::system_executor> m_once;
+    OnceCompletion<Handler, Fallback> m_once;
 };
 
 }
@@ -61,14 +61,16 @@ public:
     // Completes (signature void()) once the flag is set; at once when it already is. Interest is registered
     // before the flag is read, so a cancel landing between the two is not lost. Cancelling the wait through
     // its cancellation slot (as a parallel group does with the branch that lost) completes it too; check
-    // is_cancelled() afterwards to tell the two apart.
-    template<typename CompletionToken>
-    auto async_wait(CompletionToken&& token)
+    // is_cancelled() afterwards to tell the two apart. A handler without an executor of its own (a parallel group's
+    // branch) is completed on `fallback`, which should be the awaiting runtime's: on the system executor the
+    // completion could still be touching that runtime after it is gone.
+    template<typename CompletionToken, typename Fallback = asio::system_executor>
+    auto async_wait(CompletionToken&& token, Fallback fallback = {})
     {
         return asio::async_initiate<CompletionToken, void()>(
-            [state = m_state](auto handler) {
+            [state = m_state, fallback](auto handler) {
                 auto slot = asio::get_associated_cancellation_slot(handler);
-                auto waiter = std::make_shared<detail::HandlerWaiter<decltype(handler)>>(std::move(handler));
+                auto waiter = std::make_shared<detail::HandlerWaiter<decltype(handler), Fallback>>(std::move(handler), fallback);
                 add_waiter(*state, waiter);
                 if (state->flag.load(std::memory_order_acquire)) {
                     remove_waiter(*state, *waiter);
