@@ -9,6 +9,7 @@
 #include "rmq/message_record.h"
 #include "rmq/transfer_engine.h"
 #include "support/amqp_test_client.h"
+#include "support/loopback_relay.h"
 #include "support/session_invoke.h"
 
 #include <gtest/gtest.h>
@@ -348,31 +349,32 @@ protected:
 
     // transfer_messages while rabbitmqctl closes every connection of the vhost, over and over until the
     // transfer has answered.
+    // Cut off by the broker: `rabbitmqctl close_all_connections` for the test's vhost while messages move. Each
+    // rabbitmqctl call takes a second or more on a busy machine, longer than a whole transfer here, so this one's
+    // AMQP connection runs through a relay that passes the broker's bytes on slowly, and the transfer lasts.
     Outcome run_command_cut_off(JsonObject transfer)
     {
         // The test's own connection goes too; it is made again afterwards.
         m_amqp.reset();
+        LoopbackRelay relay(peer().amqp_port);
+        relay.slow_replies();
+        auto profile = admin_input(unique_name("conserve-slow"));
+        profile.set("amqp", JsonValue::object({ { "enabled", true }, { "port", relay.port() } }));
+        auto const slow_session = connected(save(std::move(profile)));
         auto const execution = unique_name("transfer");
-        auto const arguments = with({}, { { "sessionId", session() }, { "executionId", execution }, { "input", JsonValue(std::move(transfer)) } });
+        auto const arguments = with({}, { { "sessionId", slow_session }, { "executionId", execution }, { "input", JsonValue(std::move(transfer)) } });
         auto const id = invoke().send("transfer_messages", JsonValue(arguments));
         if (!id)
             return Outcome { std::nullopt, "velmora-invoke took no input" };
-        // Closing starts once the transfer consumes. Each rabbitmqctl call takes the better part of a second, so
-        // a few callers, staggered, close the vhost's connections often enough to land while messages move.
         invoke().wait_for_output(fmt::format("\"executionId\":\"{}\"", execution));
         std::atomic<bool> answered { false };
-        std::vector<std::thread> closers;
-        for (int closer = 0; closer < 3; ++closer) {
-            closers.emplace_back([&, closer] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(150 * closer));
-                while (!answered.load())
-                    run_rabbitmqctl(peer(), { "close_all_connections", "--vhost", m_vhost, "test" });
-            });
-        }
+        std::thread closer([&] {
+            while (!answered.load())
+                run_rabbitmqctl(peer(), { "close_all_connections", "--vhost", m_vhost, "test" });
+        });
         auto const answer = invoke().answer(*id);
         answered = true;
-        for (auto& closer : closers)
-            closer.join();
+        closer.join();
         return outcome_of(answer);
     }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <thread>
 
 namespace velmora::test_support {
 
@@ -61,13 +62,16 @@ void LoopbackRelay::relay()
             for (std::size_t side = 0; side < 2 && open; ++side) {
                 if (ends[side].revents == 0)
                     continue;
-                auto const count = ::read(ends[side].fd, buffer, sizeof buffer);
+                bool const slowed = side == 1 && m_replies_slowed;
+                auto const count = ::read(ends[side].fd, buffer, slowed ? 2048 : sizeof buffer);
                 bool const dropped = side == 1 && m_replies_dropped;
                 open = count > 0 && (dropped || ::write(ends[1 - side].fd, buffer, static_cast<std::size_t>(count)) == count);
                 if (open && side == 0) {
                     std::lock_guard guard(m_lock);
                     m_client_bytes.append(buffer, static_cast<std::size_t>(count));
                 }
+                if (open && slowed)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
     }

@@ -27,6 +27,9 @@ public:
     void release() { m_released = true; }
     // From now on, for good; any thread.
     void drop_replies() { m_replies_dropped = true; }
+    // Passes the target's bytes on at most 2 KiB every 5 ms (about 400 KB/s), so what the client reads arrives
+    // slowly and its work lasts; any thread.
+    void slow_replies() { m_replies_slowed = true; }
     std::string client_bytes() const;
 
 private:
@@ -37,6 +40,7 @@ private:
     int m_listener { -1 };
     std::atomic<bool> m_released;
     std::atomic<bool> m_replies_dropped { false };
+    std::atomic<bool> m_replies_slowed { false };
     std::atomic<bool> m_stop { false };
     mutable std::mutex m_lock;
     std::string m_client_bytes;
