@@ -6,6 +6,9 @@
 
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
+#include <fmt/format.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +70,38 @@ inline amqp_connection_state_t open_plain(Broker const& broker)
         return nullptr;
     }
     return connection;
+}
+
+// Publishes `messages` persistent bodies of `size` bytes, each starting with its 8-digit number, to `queue` through
+// the default exchange on channel 1, which must be in confirm mode, and waits for every confirmation; false on a
+// refusal or a failed call.
+inline bool publish_confirmed(amqp_connection_state_t connection, std::string const& queue, int messages, std::size_t size)
+{
+    std::string body(size, 'x');
+    amqp_basic_properties_t properties {};
+    properties._flags = AMQP_BASIC_DELIVERY_MODE_FLAG;
+    properties.delivery_mode = 2;
+    bool ok = true;
+    for (int index = 1; ok && index <= messages; ++index) {
+        auto const label = fmt::format("{:08}", index);
+        std::copy_n(label.begin(), std::min(label.size(), body.size()), body.begin());
+        ok = amqp_basic_publish(connection, 1, amqp_bytes_view(""), amqp_bytes_view(queue), 0, 0, &properties, amqp_bytes_view(body)) == AMQP_STATUS_OK;
+    }
+    std::uint64_t confirmed = 0;
+    while (ok && confirmed < static_cast<std::uint64_t>(messages)) {
+        amqp_maybe_release_buffers(connection);
+        amqp_frame_t frame;
+        ok = amqp_simple_wait_frame(connection, &frame) == AMQP_STATUS_OK;
+        if (!ok || frame.frame_type != AMQP_FRAME_METHOD)
+            continue;
+        if (frame.payload.method.id == AMQP_BASIC_NACK_METHOD) {
+            ok = false;
+        } else if (frame.payload.method.id == AMQP_BASIC_ACK_METHOD) {
+            auto const* ack = static_cast<amqp_basic_ack_t const*>(frame.payload.method.decoded);
+            confirmed = std::max(confirmed, ack->delivery_tag);
+        }
+    }
+    return ok;
 }
 
 inline void close_plain(amqp_connection_state_t connection)

@@ -51,28 +51,7 @@ bool fill_stream(Broker const& broker, std::string const& stream, int messages, 
     amqp_queue_declare(connection, 1, amqp_bytes_view(stream), 0, 1, 0, 0, arguments);
     amqp_confirm_select(connection, 1);
     bool ok = reply_ok(connection, "queue.declare and confirm.select");
-    std::string body(size, 'x');
-    amqp_basic_properties_t properties {};
-    properties._flags = AMQP_BASIC_DELIVERY_MODE_FLAG;
-    properties.delivery_mode = 2;
-    std::uint64_t confirmed = 0;
-    for (int index = 1; ok && index <= messages; ++index) {
-        auto const label = fmt::format("{:08}", index);
-        std::copy(label.begin(), label.end(), body.begin());
-        ok = amqp_basic_publish(connection, 1, amqp_bytes_view(""), amqp_bytes_view(stream), 0, 0, &properties, amqp_bytes_view(body)) == AMQP_STATUS_OK;
-    }
-    while (ok && confirmed < static_cast<std::uint64_t>(messages)) {
-        amqp_frame_t frame;
-        ok = amqp_simple_wait_frame(connection, &frame) == AMQP_STATUS_OK;
-        if (!ok || frame.frame_type != AMQP_FRAME_METHOD)
-            continue;
-        if (frame.payload.method.id == AMQP_BASIC_NACK_METHOD) {
-            ok = false;
-        } else if (frame.payload.method.id == AMQP_BASIC_ACK_METHOD) {
-            auto const* ack = static_cast<amqp_basic_ack_t const*>(frame.payload.method.decoded);
-            confirmed = std::max(confirmed, ack->delivery_tag);
-        }
-    }
+    ok = ok && bench::publish_confirmed(connection, stream, messages, size);
     if (!ok)
         std::fprintf(stderr, "publishing into %s failed\n", stream.c_str());
     close_plain(connection);

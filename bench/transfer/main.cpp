@@ -99,29 +99,7 @@ bool prepare(Broker const& broker, std::string const& source, std::string const&
     amqp_queue_purge(connection, 1, amqp_bytes_view(destination));
     amqp_confirm_select(connection, 1);
     bool ok = reply_ok(connection, "queue.purge and confirm.select");
-    std::string body(size, 'x');
-    amqp_basic_properties_t properties {};
-    properties._flags = AMQP_BASIC_DELIVERY_MODE_FLAG;
-    properties.delivery_mode = 2;
-    for (int index = 1; ok && index <= messages; ++index) {
-        auto const label = fmt::format("{:08}", index);
-        std::copy_n(label.begin(), std::min(label.size(), body.size()), body.begin());
-        ok = amqp_basic_publish(connection, 1, amqp_bytes_view(""), amqp_bytes_view(source), 0, 0, &properties, amqp_bytes_view(body)) == AMQP_STATUS_OK;
-    }
-    std::uint64_t confirmed = 0;
-    while (ok && confirmed < static_cast<std::uint64_t>(messages)) {
-        amqp_maybe_release_buffers(connection);
-        amqp_frame_t frame;
-        ok = amqp_simple_wait_frame(connection, &frame) == AMQP_STATUS_OK;
-        if (!ok || frame.frame_type != AMQP_FRAME_METHOD)
-            continue;
-        if (frame.payload.method.id == AMQP_BASIC_NACK_METHOD) {
-            ok = false;
-        } else if (frame.payload.method.id == AMQP_BASIC_ACK_METHOD) {
-            auto const* ack = static_cast<amqp_basic_ack_t const*>(frame.payload.method.decoded);
-            confirmed = std::max(confirmed, ack->delivery_tag);
-        }
-    }
+    ok = ok && bench::publish_confirmed(connection, source, messages, size);
     if (ok) {
         auto const filled = queue_depth(connection, source);
         auto const emptied = filled ? queue_depth(connection, destination) : std::nullopt;
