@@ -9,6 +9,7 @@ import { ConnectionDialogsHost } from "./ConnectionDialogsHost";
 import type { ObjectDialogProps } from "./dialogKinds";
 import { DialogFrame } from "./DialogFrame";
 import { openDialog, useDialogStore } from "./dialogStore";
+import { registerObjectDialogs } from "./objectDialogs";
 
 // A field whose text shows whether a dialog was created anew.
 function Note() {
@@ -38,13 +39,11 @@ vi.mock("./connectionDialogs", () => ({
   },
 }));
 
-vi.mock("./objectDialogs", () => ({
-  objectDialogLoaders: {
-    "purge-queue": async () => ({
-      default: ({ context, onClose }: ObjectDialogProps) => <DialogFrame title={`Purge ${context.name}`} onClose={onClose} />,
-    }),
-  },
-}));
+registerObjectDialogs({
+  "purge-queue": async () => ({
+    default: ({ context, onClose }: ObjectDialogProps) => <DialogFrame title={`Purge ${context.name}`} onClose={onClose} />,
+  }),
+});
 
 beforeEach(() => {
   useUiStore.setState({ connectionDialog: null, importExportOpen: false });

@@ -6,6 +6,7 @@ import type { ObjectDialogProps } from "./dialogKinds";
 import { DialogFrame } from "./DialogFrame";
 import { openDialog, useDialogStore } from "./dialogStore";
 import { ObjectDialogHost } from "./ObjectDialogHost";
+import { registerObjectDialogs } from "./objectDialogs";
 
 // Stand-ins for two kinds' dialogs, each with a field whose text shows whether the dialog is fresh.
 function FakeDialog({ title, context, onClose }: ObjectDialogProps & { title: string }) {
@@ -20,15 +21,13 @@ function FakeDialog({ title, context, onClose }: ObjectDialogProps & { title: st
 
 const loads = vi.hoisted(() => ({ count: 0 }));
 
-vi.mock("./objectDialogs", () => ({
-  objectDialogLoaders: {
-    "purge-queue": async () => {
-      loads.count += 1;
-      return { default: (props: ObjectDialogProps) => <FakeDialog title="Purge" {...props} /> };
-    },
-    "delete-queue": async () => ({ default: (props: ObjectDialogProps) => <FakeDialog title="Delete" {...props} /> }),
+registerObjectDialogs({
+  "purge-queue": async () => {
+    loads.count += 1;
+    return { default: (props: ObjectDialogProps) => <FakeDialog title="Purge" {...props} /> };
   },
-}));
+  "delete-queue": async () => ({ default: (props: ObjectDialogProps) => <FakeDialog title="Delete" {...props} /> }),
+});
 
 beforeEach(() => {
   useDialogStore.setState({ open: null });
@@ -87,5 +86,29 @@ describe("ObjectDialogHost", () => {
     render(<ObjectDialogHost />);
     act(() => openDialog("publish", { connectionId: "c1" }));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+
+  it("offers openDialog to a page under automation while mounted", async () => {
+    Object.defineProperty(navigator, "webdriver", { configurable: true, get: () => true });
+    try {
+      const { unmount } = render(<ObjectDialogHost />);
+      expect(window.__velmoraAutomation__?.openDialog).toBe(openDialog);
+      act(() => window.__velmoraAutomation__!.openDialog!("purge-queue", { connectionId: "c1", name: "jobs" }));
+      expect(await screen.findByRole("dialog", { name: "Purge jobs" })).toBeInTheDocument();
+      unmount();
+      expect(window.__velmoraAutomation__?.openDialog).toBeUndefined();
+    } finally {
+      delete (navigator as { webdriver?: boolean }).webdriver;
+    }
+  });
+
+  it("finds a dialog registered after the host rendered, and refuses a second registration of a kind", async () => {
+    render(<ObjectDialogHost />);
+    registerObjectDialogs({ "create-vhost": async () => ({ default: (props) => <FakeDialog title="New vhost" {...props} /> }) });
+    act(() => openDialog("create-vhost", { connectionId: "c1" }));
+    expect(await screen.findByRole("dialog", { name: "New vhost" })).toBeInTheDocument();
+    expect(() => registerObjectDialogs({ "create-vhost": async () => ({ default: () => null }) })).toThrow(
+      'The object dialog "create-vhost" is registered twice',
+    );
   });
 });

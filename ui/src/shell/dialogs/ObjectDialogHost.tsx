@@ -1,18 +1,9 @@
 // Shows the open object dialog, if any, loading its code on first use.
-import { lazy, Suspense, useState, type ComponentType, type LazyExoticComponent } from "react";
-import { dialogKinds, type DialogKind, type ObjectDialogProps } from "./dialogKinds";
-import { useDialogStore, type OpenDialog } from "./dialogStore";
-import { objectDialogLoaders } from "./objectDialogs";
-
-type LazyDialog = LazyExoticComponent<ComponentType<ObjectDialogProps>>;
-
-// One lazy component per kind, made once, so a dialog's code is fetched only the first time.
-const lazyDialogs = new Map<DialogKind, LazyDialog>(
-  dialogKinds.flatMap((kind) => {
-    const loader = objectDialogLoaders[kind];
-    return loader ? [[kind, lazy(loader)] as const] : [];
-  }),
-);
+import { Suspense, useEffect, useState } from "react";
+import { lazyOnce } from "../lazyOnce";
+import { exposeToAutomation } from "./automation";
+import { openDialog, useDialogStore, type OpenDialog } from "./dialogStore";
+import { objectDialogLoader } from "./objectDialogs";
 
 // Counts openings, so that each one (also of the same kind) mounts a fresh dialog.
 function useOpening(open: OpenDialog | null): number {
@@ -29,9 +20,13 @@ export function ObjectDialogHost() {
   const open = useDialogStore((state) => state.open);
   const close = useDialogStore((state) => state.close);
   const opening = useOpening(open);
+  useEffect(() => exposeToAutomation({ openDialog }), []);
   if (!open) return null;
-  const Dialog = lazyDialogs.get(open.kind);
-  if (!Dialog) return null;
+  // Looked up when the dialog opens, so one registered after this module loaded is still found; its
+  // code is fetched only the first time.
+  const loader = objectDialogLoader(open.kind);
+  if (!loader) return null;
+  const Dialog = lazyOnce(loader);
   return (
     <Suspense fallback={null}>
       <Dialog key={opening} context={open.context} onClose={close} />

@@ -3,11 +3,14 @@
 // Other parts of the shell add hooks of their own the same way, each declaring it below.
 import type { ConfirmRequest } from "./confirmRequest";
 import { confirm } from "./confirmStore";
+import type { openDialog } from "./dialogStore";
 
 declare global {
   /** The hooks a page under automation offers; a part of the shell that adds one declares it here. */
   interface VelmoraAutomationHooks {
     confirm: (request: ConfirmRequest) => Promise<boolean>;
+    /** Opens an object dialog, whose opener in a view may not exist yet. */
+    openDialog: typeof openDialog;
   }
 
   interface Window {

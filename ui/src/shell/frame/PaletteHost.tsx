@@ -1,10 +1,9 @@
 // Loads the quick-open palette out of the way of the first render: when it is first asked for, or
 // when the page is first idle, whichever comes first. Once mounted it stays.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { Suspense, useEffect, useState } from "react";
+import { lazyOnce } from "../lazyOnce";
 import { useUiStore } from "../uiStore";
-import { featureSources } from "./featureSources";
-
-const Palette = featureSources.palette && lazy(featureSources.palette);
+import { featureSource } from "./featureSources";
 
 /** Calls `run` once the page is idle (at the latest after 4 s), or after 1.5 s where there is no idle callback. */
 export function whenIdle(run: () => void): () => void {
@@ -22,7 +21,9 @@ export function PaletteHost() {
   useEffect(() => whenIdle(() => setIdle(true)), []);
   const [mounted, setMounted] = useState(false);
   if (!mounted && (paletteOpen || idle)) setMounted(true);
-  if (!mounted || !Palette) return null;
+  const palette = featureSource("palette");
+  if (!mounted || !palette) return null;
+  const Palette = lazyOnce(palette);
   return (
     <Suspense fallback={null}>
       <Palette />

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useEffect } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useUiStore } from "../uiStore";
+import { registerFeatureSources } from "./featureSources";
 import { SidePanelHost } from "./SidePanelHost";
 
 const mounts = vi.hoisted(() => ({ explorer: 0, problems: 0, problemsLoads: 0 }));
@@ -26,16 +27,14 @@ function ProblemsPanel() {
   return <p>problems panel</p>;
 }
 
-vi.mock("./featureSources", () => ({
-  featureSources: {
-    explorer: Explorer,
-    problems: async () => {
-      mounts.problemsLoads += 1;
-      await problemsLoaded.ready;
-      return { default: ProblemsPanel };
-    },
+registerFeatureSources({
+  explorer: Explorer,
+  problems: async () => {
+    mounts.problemsLoads += 1;
+    await problemsLoaded.ready;
+    return { default: ProblemsPanel };
   },
-}));
+});
 
 const initialUi = useUiStore.getState();
 const setSidePanel = (panel: "explorer" | "problems" | null) => act(() => useUiStore.getState().setSidePanel(panel));

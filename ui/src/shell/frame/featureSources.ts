@@ -1,5 +1,7 @@
-// Where the frame gets the features it hosts but doesn't own: the side panels and the palette.
+// Where the frame gets the features it hosts but doesn't own: the side panels and the palette. Each
+// feature registers its part while the page starts; until one does, its place stays empty.
 import type { ComponentType } from "react";
+import { createRegistry } from "../registry";
 
 type Loader = () => Promise<{ default: ComponentType }>;
 
@@ -12,6 +14,16 @@ export interface FeatureSources {
   palette?: Loader;
 }
 
-// FIXME: filled in when the Explorer, the Problems panel and the palette land; until then the side
-// panel is empty and Ctrl K opens nothing.
-export const featureSources: FeatureSources = {};
+type FeatureKind = keyof FeatureSources;
+
+const featureSources = createRegistry<FeatureKind, NonNullable<FeatureSources[FeatureKind]>>("The frame's feature");
+
+/** Called by a feature's index with what it gives the frame; a part registered twice throws. */
+export function registerFeatureSources(sources: FeatureSources): void {
+  featureSources.register(sources);
+}
+
+/** The registered part of one kind, if any. */
+export function featureSource<K extends FeatureKind>(kind: K): FeatureSources[K] {
+  return featureSources.lookup(kind) as FeatureSources[K];
+}

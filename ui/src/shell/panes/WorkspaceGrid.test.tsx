@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { stubPointerEvent } from "../../test/pointerEvents";
 import { stubResizeObserver } from "../../test/resizeObserver";
 import { useConnectionsStore, type UiSession } from "../../data/connectionsStore";
-import { tabViewSources, type TabViewProps } from "../tabs/tabViews";
+import { registerTabViews, type TabViewProps } from "../tabs/tabViews";
 import { useTabsStore } from "../tabs/tabsStore";
 import { useTabVisibility } from "../tabs/useTabVisibility";
 import { singleState } from "./paneLayout";
@@ -25,7 +25,7 @@ function ProbeView({ tab, shown, active }: TabViewProps) {
     </div>
   );
 }
-tabViewSources.queue = async () => ({ default: ProbeView });
+registerTabViews({ queue: async () => ({ default: ProbeView }) });
 
 /** Opens queue tabs named by the letters, each with the probe view; the last one opened is active. */
 function open(names: string): Record<string, string> {

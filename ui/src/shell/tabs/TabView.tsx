@@ -1,25 +1,19 @@
 // A tab's view: loaded on first use, inside its own error box, told whether it is shown and active.
-import { lazy, memo, Suspense, useMemo, type ComponentType, type LazyExoticComponent } from "react";
+import { memo, Suspense, useMemo, type ComponentType, type LazyExoticComponent } from "react";
 import { LoadingState } from "../../kit/states";
 import { TabErrorBoundary } from "../errors/TabErrorBoundary";
+import { lazyOnce } from "../lazyOnce";
 import type { TabKind } from "./tab";
 import { TabPlaceholder } from "./TabPlaceholder";
-import { tabViewSources, type TabViewProps } from "./tabViews";
+import { tabViewSource, type TabViewProps } from "./tabViews";
 import { TabVisibilityContext } from "./tabVisibility";
 
 type View = ComponentType<TabViewProps> | LazyExoticComponent<ComponentType<TabViewProps>>;
 
-// One lazy component per kind, made on first use, so a view's code loads once.
-const views = new Map<TabKind, View>();
-
+// Looked up at each render, so a view registered after this module loaded is still found.
 function viewOf(kind: TabKind): View {
-  let view = views.get(kind);
-  if (!view) {
-    const source = tabViewSources[kind];
-    view = source ? lazy(source) : TabPlaceholder;
-    views.set(kind, view);
-  }
-  return view;
+  const source = tabViewSource(kind);
+  return source ? lazyOnce(source) : TabPlaceholder;
 }
 
 /** Re-renders only when the tab or one of the two flags changes. */

@@ -1,6 +1,7 @@
 // Where the tab strip gets the view of each kind. The views belong to the features above the shell,
-// so the entry hands them in; a kind without a view shows a placeholder.
+// so each feature registers its own while the page starts; a kind without a view shows a placeholder.
 import type { ComponentType } from "react";
+import { createRegistry } from "../registry";
 import type { Tab, TabKind } from "./tab";
 
 /** What every tab view receives. */
@@ -15,7 +16,10 @@ export interface TabViewProps {
 /** Loads a view's code on first use. */
 export type TabViewLoader = () => Promise<{ default: ComponentType<TabViewProps> }>;
 
-// FIXME: filled in as the views land (all clusters, cluster overview, topology, nodes, connections and
-// channels, queue and exchange lists, the queue and exchange views, administration); until then every
-// kind shows its placeholder.
-export const tabViewSources: Partial<Record<TabKind, TabViewLoader>> = {};
+const tabViewSources = createRegistry<TabKind, TabViewLoader>("The view of tab kind");
+
+/** Called by a feature's index with the loaders of its views; a kind registered twice throws. */
+export const registerTabViews = tabViewSources.register;
+
+/** The loader registered for a kind, if any. */
+export const tabViewSource = tabViewSources.lookup;
