@@ -4,6 +4,7 @@ import "./styles/index.css";
 import { App } from "./App";
 // Features register what the frame hosts for them.
 import "./connections";
+import "./views/publish";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";
