@@ -5,6 +5,7 @@ import { App } from "./App";
 // Features register what the frame hosts for them.
 import "./connections";
 import "./views/publish";
+import "./admin";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";

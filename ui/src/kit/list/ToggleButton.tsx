@@ -10,7 +10,7 @@ export function ToggleButton({
   size = "sm",
   className,
   ...props
-}: Omit<ComponentProps<"button">, "onClick" | "aria-pressed"> & {
+}: Omit<ComponentProps<"button">, "onClick" | "onToggle" | "aria-pressed"> & {
   pressed: boolean;
   onToggle: (next: boolean) => void;
   title: string;
