@@ -2,7 +2,7 @@ import { screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { dropLive } from "../data/liveCache";
 import { adminTab, renderWithConfirm } from "../test/adminTesting";
-import { fakeBroker } from "../test/routedBroker";
+import { routedBroker } from "../test/routedBroker";
 import AdminView from "./AdminView";
 
 afterEach(() => dropLive(""));
@@ -15,7 +15,7 @@ describe("AdminView", () => {
   });
 
   it("opens Users for a tab without a section", async () => {
-    fakeBroker({ "GET users": [], "GET permissions": [], "GET topic-permissions": [], "GET user-limits": [] });
+    routedBroker({ "GET users": [], "GET permissions": [], "GET topic-permissions": [], "GET user-limits": [] });
     renderWithConfirm(<AdminView tab={adminTab(null)} shown active />);
     expect(await screen.findByRole("grid", { name: "Users" })).toBeInTheDocument();
     expect(await screen.findByText("No users.")).toBeInTheDocument();

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dropLive } from "../../data/liveCache";
 import { useConfirmStore } from "../../shell/dialogs/confirmStore";
 import { adminTab, renderWithConfirm } from "../../test/adminTesting";
-import { fakeBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
+import { routedBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
 import FlagsSection from "./FlagsSection";
 
 const toast = vi.hoisted(() => Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }));
@@ -17,7 +17,7 @@ const flags = [
 ];
 
 function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOptions = {}) {
-  return fakeBroker({ "GET feature-flags": flags, "GET deprecated-features": new Refusal("Not Found"), ...routes }, options);
+  return routedBroker({ "GET feature-flags": flags, "GET deprecated-features": new Refusal("Not Found"), ...routes }, options);
 }
 
 async function showFlags() {

@@ -3,14 +3,14 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dropLive } from "../../data/liveCache";
 import { adminTab, renderWithConfirm } from "../../test/adminTesting";
-import { fakeBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
+import { routedBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
 import LimitsSection from "./LimitsSection";
 
 const toast = vi.hoisted(() => Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }));
 vi.mock("sonner", () => ({ toast }));
 
 function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOptions = {}) {
-  return fakeBroker(
+  return routedBroker(
     {
       "GET vhost-limits": [{ vhost: "billing", value: { "max-queues": 0 } }],
       "GET user-limits": new Refusal("Not Found"),

@@ -1,7 +1,7 @@
 import { renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dropLive, useLive } from "../../data/liveCache";
-import { fakeBroker } from "../../test/routedBroker";
+import { routedBroker } from "../../test/routedBroker";
 import { runAdminChange } from "./runAdminChange";
 import { readOnlyProps } from "./readOnlyProps";
 import { useVhostNames } from "./useVhostNames";
@@ -13,7 +13,7 @@ afterEach(() => dropLive(""));
 
 describe("runAdminChange", () => {
   it("reports success with its title and refreshes every entry of the connection", async () => {
-    fakeBroker();
+    routedBroker();
     const fetcher = vi.fn().mockResolvedValue(1);
     renderHook(() => useLive("c1:admin:users", fetcher, { interval: 0 }));
     await waitFor(() => expect(fetcher).toHaveBeenCalledTimes(1));
@@ -26,7 +26,7 @@ describe("runAdminChange", () => {
     ["a refusal with escaped text", "queue &#39;q&#39; &lt;x&gt;", "queue 'q' <x>"],
     ["an error", new Error("boom"), "boom"],
   ])("reports %s as the failure it is, and refreshes nothing", async (_case, error, text) => {
-    fakeBroker();
+    routedBroker();
     const fetcher = vi.fn().mockResolvedValue(1);
     renderHook(() => useLive("c1:admin:users", fetcher, { interval: 0 }));
     await waitFor(() => expect(fetcher).toHaveBeenCalledTimes(1));
@@ -49,14 +49,14 @@ describe("readOnlyProps", () => {
     [true, { disabled: true, title: "This connection is read-only" }],
     [false, {}],
   ])("on a read-only connection %s", (readOnly, props) => {
-    fakeBroker({}, { readOnly });
+    routedBroker({}, { readOnly });
     expect(readOnlyProps("c1")).toEqual(props);
   });
 });
 
 describe("useVhostNames", () => {
   it("answers the vhost names sorted, fetched once with only their names", async () => {
-    const fake = fakeBroker({ "GET vhosts?columns=name": [{ name: "billing" }, { name: "/" }, { name: "Audit" }] });
+    const fake = routedBroker({ "GET vhosts?columns=name": [{ name: "billing" }, { name: "/" }, { name: "Audit" }] });
     const { result } = renderHook(() => useVhostNames("c1"));
     expect(result.current).toEqual([]);
     await waitFor(() => expect(result.current).toEqual(["/", "Audit", "billing"]));

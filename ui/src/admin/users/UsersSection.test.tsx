@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dropLive } from "../../data/liveCache";
 import { useConfirmStore } from "../../shell/dialogs/confirmStore";
 import { adminTab, renderWithConfirm } from "../../test/adminTesting";
-import { fakeBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
+import { routedBroker, Refusal, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
 import UsersSection from "./UsersSection";
 
 const toast = vi.hoisted(() => Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }));
@@ -18,7 +18,7 @@ const users = [
 ];
 
 function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOptions = {}) {
-  return fakeBroker(
+  return routedBroker(
     {
       "GET users": users,
       "GET permissions": [{ user: "alice", vhost: "/", configure: ".*", write: ".*", read: ".*" }],

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { dropLive } from "../../data/liveCache";
-import { fakeBroker, Refusal } from "../../test/routedBroker";
+import { routedBroker, Refusal } from "../../test/routedBroker";
 import { createUser, newUserInputMessage, type NewUserInput } from "./createUser";
 
 afterEach(() => dropLive(""));
@@ -28,7 +28,7 @@ describe("newUserInputMessage", () => {
 
 describe("createUser", () => {
   it("creates the user with its tags and grants its initial access", async () => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     expect(await createUser("c1", input)).toEqual({ kind: "created", name: "billing-svc", grantError: null });
     expect(broker.calls.map((call) => `${call.method} ${call.path}`)).toEqual(["GET users/billing-svc", "PUT users/billing-svc", "PUT permissions/%2F/billing-svc"]);
     expect(broker.writes()).toEqual([
@@ -38,30 +38,30 @@ describe("createUser", () => {
   });
 
   it("refuses a name that exists before writing anything", async () => {
-    const broker = fakeBroker({ "GET users/billing-svc": { name: "billing-svc" } });
+    const broker = routedBroker({ "GET users/billing-svc": { name: "billing-svc" } });
     expect(await createUser("c1", input)).toEqual({ kind: "refused", message: "A user named billing-svc already exists." });
     expect(broker.writes()).toEqual([]);
   });
 
   it("stops at a bad input without asking the broker", async () => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     expect(await createUser("c1", { ...input, confirm: "other" })).toEqual({ kind: "refused", message: "The passwords differ." });
     expect(broker.calls).toEqual([]);
   });
 
   it("shows a refused creation in plain text and grants nothing", async () => {
-    const broker = fakeBroker({ "PUT users/billing-svc": new Refusal("name &lt;bad&gt;") });
+    const broker = routedBroker({ "PUT users/billing-svc": new Refusal("name &lt;bad&gt;") });
     expect(await createUser("c1", input)).toEqual({ kind: "refused", message: "name <bad>" });
     expect(broker.writes()).toEqual([["PUT users/billing-svc", { password: "pw", tags: ["management"] }]]);
   });
 
   it("keeps the user when its grant fails", async () => {
-    fakeBroker({ "PUT permissions/%2F/billing-svc": new Refusal("vhost_or_user_not_found") });
+    routedBroker({ "PUT permissions/%2F/billing-svc": new Refusal("vhost_or_user_not_found") });
     expect(await createUser("c1", input)).toEqual({ kind: "created", name: "billing-svc", grantError: "vhost_or_user_not_found" });
   });
 
   it("creates a user without a password and without access", async () => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     await createUser("c1", { ...input, password: "", confirm: "", noPassword: true, access: null });
     expect(broker.writes()).toEqual([["PUT users/billing-svc", { password_hash: "", tags: ["management"] }]]);
   });

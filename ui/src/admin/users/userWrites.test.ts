@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { dropLive } from "../../data/liveCache";
-import { fakeBroker, Refusal } from "../../test/routedBroker";
+import { routedBroker, Refusal } from "../../test/routedBroker";
 import {
   deleteUsersQuestion,
   deletedUsersToast,
@@ -41,14 +41,14 @@ describe("updateUserBody", () => {
 
 describe("updateUser", () => {
   it("reads the user again and sends that hash back, not the polled one", async () => {
-    const broker = fakeBroker({ "GET users/alice": { name: "alice", password_hash: "NEW", hashing_algorithm: "rabbit_password_hashing_sha512" } });
+    const broker = routedBroker({ "GET users/alice": { name: "alice", password_hash: "NEW", hashing_algorithm: "rabbit_password_hashing_sha512" } });
     await updateUser("c1", { name: "alice", tags: ["administrator"] }, { tags: ["monitoring"] });
     expect(broker.calls.map((call) => `${call.method} ${call.path}`)).toEqual(["GET users/alice", "PUT users/alice"]);
     expect(broker.writes()).toEqual([["PUT users/alice", { tags: ["monitoring"], password_hash: "NEW", hashing_algorithm: "rabbit_password_hashing_sha512" }]]);
   });
 
   it("writes nothing when the user can't be read", async () => {
-    const broker = fakeBroker({ "GET users/alice": new Refusal("Not Found") });
+    const broker = routedBroker({ "GET users/alice": new Refusal("Not Found") });
     await expect(updateUser("c1", { name: "alice", tags: [] }, { tags: ["x"] })).rejects.toBe("Not Found");
     expect(broker.writes()).toEqual([]);
   });
@@ -57,7 +57,7 @@ describe("updateUser", () => {
     ["a new password", { password: "pw" }, { tags: ["a"], password: "pw" }],
     ["removing the password", { removePassword: true }, { tags: ["a"], password_hash: "" }],
   ])("sends %s without reading the user", async (_case, change, body) => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     await updateUser("c1", { name: "a/b", tags: ["a"] }, change);
     expect(broker.calls).toEqual([{ method: "PUT", path: "users/a%2Fb", body }]);
   });

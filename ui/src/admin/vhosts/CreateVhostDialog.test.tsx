@@ -4,14 +4,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dropLive } from "../../data/liveCache";
 import { useTabsStore } from "../../shell/tabs/tabsStore";
 import { renderWithConfirm } from "../../test/adminTesting";
-import { fakeBroker, Refusal, type RouteAnswer } from "../../test/routedBroker";
+import { routedBroker, Refusal, type RouteAnswer } from "../../test/routedBroker";
 import CreateVhostDialog from "./CreateVhostDialog";
 
 const toast = vi.hoisted(() => Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }));
 vi.mock("sonner", () => ({ toast }));
 
 function open(routes: Record<string, RouteAnswer> = {}) {
-  const fake = fakeBroker(routes, { user: "admin" });
+  const fake = routedBroker(routes, { user: "admin" });
   const onClose = vi.fn();
   renderWithConfirm(<CreateVhostDialog context={{ connectionId: "c1" }} onClose={onClose} />);
   return { fake, onClose, user: userEvent.setup() };

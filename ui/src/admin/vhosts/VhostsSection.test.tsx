@@ -5,7 +5,7 @@ import { dropLive } from "../../data/liveCache";
 import { useConfirmStore } from "../../shell/dialogs/confirmStore";
 import { useTabsStore } from "../../shell/tabs/tabsStore";
 import { adminTab, renderWithConfirm } from "../../test/adminTesting";
-import { fakeBroker, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
+import { routedBroker, type FakeBrokerOptions, type RouteAnswer } from "../../test/routedBroker";
 import { vhostColumns } from "./vhostRows";
 import VhostsSection from "./VhostsSection";
 
@@ -26,7 +26,7 @@ const vhosts = [
 ];
 
 function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOptions = {}) {
-  return fakeBroker(
+  return routedBroker(
     {
       [`GET vhosts?columns=${encodeURIComponent(vhostColumns)}`]: vhosts,
       "GET permissions": [{ user: "admin", vhost: "billing", configure: ".*", write: ".*", read: ".*" }],

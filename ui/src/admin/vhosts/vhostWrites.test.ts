@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { dropLive } from "../../data/liveCache";
-import { fakeBroker, Refusal } from "../../test/routedBroker";
+import { routedBroker, Refusal } from "../../test/routedBroker";
 import { createVhost } from "./createVhost";
 import { buildVhostRows } from "./vhostRows";
 import { deleteVhostQuestion, newVhostBody, updateVhost, updateVhostBody, vhostDeleteBlock, type VhostChange } from "./vhostWrites";
@@ -33,7 +33,7 @@ describe("updateVhost", () => {
     ["a new type the broker takes", { queueType: "quorum" }, { name: "billing", default_queue_type: "quorum" }, "changed", ["PUT vhosts/billing", "GET vhosts/billing"]],
     ["a new type the broker ignores", { queueType: "quorum" }, { name: "billing", default_queue_type: "classic" }, "kept", ["PUT vhosts/billing", "GET vhosts/billing"]],
   ])("reports %s", async (_case, change, after, outcome, requests) => {
-    const broker = fakeBroker({ "GET vhosts/billing": after });
+    const broker = routedBroker({ "GET vhosts/billing": after });
     expect(await updateVhost("c1", row, change)).toBe(outcome);
     expect(broker.calls.map((call) => `${call.method} ${call.path}`)).toEqual(requests);
   });
@@ -47,7 +47,7 @@ describe("creating a vhost", () => {
   });
 
   it("creates it and grants the session's user full access", async () => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     expect(await createVhost("c1", input, "admin")).toEqual({ kind: "created", name: "billing", grantError: null });
     expect(broker.writes()).toEqual([
       ["PUT vhosts/billing", { description: "Bills", tags: ["t"], default_queue_type: "quorum", defaultqueuetype: "quorum" }],
@@ -59,20 +59,20 @@ describe("creating a vhost", () => {
     ["a name that exists", { "GET vhosts/billing": { name: "billing" } }, "A virtual host named billing already exists."],
     ["a refusal", { "PUT vhosts/billing": new Refusal("not_authorised &amp; more") }, "not_authorised & more"],
   ])("stops at %s", async (_case, routes, message) => {
-    fakeBroker(routes);
+    routedBroker(routes);
     expect(await createVhost("c1", input, "admin")).toEqual({ kind: "refused", message });
   });
 
   it("stops at a blank name without asking the broker", async () => {
-    const broker = fakeBroker();
+    const broker = routedBroker();
     expect(await createVhost("c1", { ...input, name: " " }, "admin")).toEqual({ kind: "refused", message: "Give the virtual host a name." });
     expect(broker.calls).toEqual([]);
   });
 
   it("keeps the vhost when the grant fails, and grants nothing without a session user", async () => {
-    fakeBroker({ "PUT permissions/billing/admin": new Refusal("no") });
+    routedBroker({ "PUT permissions/billing/admin": new Refusal("no") });
     expect(await createVhost("c1", input, "admin")).toEqual({ kind: "created", name: "billing", grantError: "no" });
-    const broker = fakeBroker();
+    const broker = routedBroker();
     await createVhost("c1", input, null);
     expect(broker.writes().map(([request]) => request)).toEqual(["PUT vhosts/billing"]);
   });
