@@ -23,6 +23,7 @@ function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOpt
 async function showFlags() {
   renderWithConfirm(<FlagsSection cid="c1" tab={adminTab("flags")} shown />);
   await screen.findByRole("grid", { name: "Feature flags" });
+  await screen.findByRole("complementary", { name: "Feature flag" });
   return userEvent.setup();
 }
 

@@ -37,6 +37,8 @@ function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOpt
 async function showUsers(focus: string | null = null) {
   renderWithConfirm(<UsersSection cid="c1" tab={adminTab("users", focus)} shown />);
   await screen.findByRole("grid", { name: "Users" });
+  // The first row (or the focused one) is selected once the rows are there.
+  await screen.findByRole("complementary");
   return userEvent.setup();
 }
 

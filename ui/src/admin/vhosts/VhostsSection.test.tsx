@@ -43,6 +43,7 @@ function broker(routes: Record<string, RouteAnswer> = {}, options: FakeBrokerOpt
 async function showVhosts(focus: string | null = "billing") {
   renderWithConfirm(<VhostsSection cid="c1" tab={adminTab("vhosts", focus)} shown />);
   await screen.findByRole("grid", { name: "Virtual hosts" });
+  await screen.findByRole("complementary", { name: "Virtual host" });
   return userEvent.setup();
 }
 
