@@ -6,6 +6,7 @@ import { App } from "./App";
 import "./connections";
 import "./views/publish";
 import "./admin";
+import "./queue";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";

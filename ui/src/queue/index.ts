@@ -1,0 +1,27 @@
+// Message tools of the queue views: decoding and export, the "where" filter with its worker, running
+// transfers, and the publish and move dialogs, registered with the shell's dialog host.
+import { exposeToAutomation } from "../shell/dialogs/automation";
+import { filterMessages } from "./automation";
+
+export { decodeMessage, deathOrigin, decodeBase64, fingerprintOf, secondsToMs, uniqueFingerprints } from "./messageRow";
+export type { DeathOrigin, FilterRecord, MessageRow } from "./messageRow";
+export { hexDump } from "./hexDump";
+export { messagePreview } from "./messagePreview";
+export { exportRecords, truncatedCount, type ExportRecord } from "./exportRecords";
+export { exportMessages } from "./exportMessages";
+export { faithfulJson } from "./jsonText";
+export { JsonTree, type JsonTreeProps } from "./JsonTree";
+export { readsAsNumber } from "./readsAsNumber";
+export { parseMessageFilter, type FilterClause, type FilterResult, type ParsedFilter } from "./messageFilter";
+export { createFilterRunner, filterBudgetMs, filterStoppedText, type FilterRun, type FilterRunner } from "./filterRunner";
+export { useMessageFilter, type MessageFilterView } from "./useMessageFilter";
+export { amqpEnabled, startMoveShovel, transferSummary } from "./transfer";
+export { useTransfer, type RunningTransfer, type TransferControl } from "./useTransfer";
+
+declare global {
+  interface VelmoraAutomationHooks {
+    filterMessages: typeof filterMessages;
+  }
+}
+
+exposeToAutomation({ filterMessages });
