@@ -34,7 +34,7 @@ function fakeTransferBridge() {
     handler = listener as typeof handler;
     return unlisten;
   });
-  native.invoke.mockImplementation((command, args) => {
+  native.invoke.mockImplementation((command) => {
     order.push(command);
     if (command !== "transfer_messages") return Promise.resolve(null);
     return new Promise((resolve, reject) => {
