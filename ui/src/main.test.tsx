@@ -18,15 +18,17 @@ describe("the interface's entry", () => {
     await import("./main");
 
     const welcome = await screen.findByRole("heading", { name: "Velmora" });
-    // The saved profiles load at start-up, before any Explorer is shown.
-    expect(await screen.findByRole("button", { name: /Orders EU/ })).toBeInTheDocument();
+    // The saved profiles load at start-up; the welcome screen and the Explorer both list them.
+    const welcomeScreen = welcome.closest<HTMLElement>("[data-slot=welcome-screen]")!;
+    expect(await within(welcomeScreen).findByRole("button", { name: /Orders EU/ })).toBeInTheDocument();
+    expect(within(screen.getByRole("tree", { name: "Clusters" })).getByRole("treeitem", { name: /Orders EU/ })).toBeInTheDocument();
     expect(document.getElementById("splash")).toBeNull();
     expect(document.documentElement).toHaveAttribute("data-theme", "dark");
     expect(localStorage.getItem("velmora-theme")).toBe("dark");
     expect(performance.getEntriesByName("app-mounted", "mark")).toHaveLength(1);
 
     expect(welcome.closest("[data-slot=welcome-screen]")).not.toBeNull();
-    expect(screen.getByRole("button", { name: "New connection (Ctrl N)" })).toBeInTheDocument();
+    expect(within(document.querySelector<HTMLElement>("[data-slot=toolbar]")!).getByRole("button", { name: "New connection (Ctrl N)" })).toBeInTheDocument();
     const stripe = within(screen.getByRole("navigation", { name: "Tool windows" }));
     expect(stripe.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
       "Explorer",

@@ -4,6 +4,9 @@ import "./styles/index.css";
 import { App } from "./App";
 // Features register what the frame hosts for them.
 import "./connections";
+import "./explorer";
+import "./palette";
+import "./problems";
 import "./views/publish";
 import "./admin";
 import "./queue";
