@@ -1,7 +1,13 @@
 // Message tools of the queue views: decoding and export, the "where" filter with its worker, running
 // transfers, and the publish and move dialogs, registered with the shell's dialog host.
 import { exposeToAutomation } from "../shell/dialogs/automation";
+import { registerObjectDialogs } from "../shell/dialogs/objectDialogs";
 import { filterMessages } from "./automation";
+
+registerObjectDialogs({
+  publish: () => import("./PublishDialog"),
+  "move-messages": () => import("./MoveMessagesDialog"),
+});
 
 export { decodeMessage, deathOrigin, decodeBase64, fingerprintOf, secondsToMs, uniqueFingerprints } from "./messageRow";
 export type { DeathOrigin, FilterRecord, MessageRow } from "./messageRow";
@@ -17,6 +23,8 @@ export { createFilterRunner, filterBudgetMs, filterStoppedText, type FilterRun, 
 export { useMessageFilter, type MessageFilterView } from "./useMessageFilter";
 export { amqpEnabled, startMoveShovel, transferSummary } from "./transfer";
 export { useTransfer, type RunningTransfer, type TransferControl } from "./useTransfer";
+export { MoveProgress } from "./MoveProgress";
+export { moveDialogData, publishDialogData, type MoveDialogData, type PublishDialogData } from "./dialogData";
 
 declare global {
   interface VelmoraAutomationHooks {
