@@ -4,7 +4,7 @@ import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useConnectionsStore, type UiSession } from "../data/connectionsStore";
 import { dropLive } from "../data/liveCache";
-import type { TransferResult } from "../data/transfers";
+import type { TransferInput, TransferResult } from "../data/transfers";
 import { profile } from "../test/fakeBroker";
 import { fakeNativeBridge } from "../test/fakeNativeBridge";
 import MoveMessagesDialog from "./MoveMessagesDialog";
@@ -52,7 +52,7 @@ function fakeSide({ shovel = async () => null as unknown }: { shovel?: () => Pro
     mgmt,
     finish: (result: TransferResult) => act(async () => finish(result)),
     fail: (error: unknown) => act(async () => fail(error)),
-    transferInput: () => native.invoke.mock.calls.find(([command]) => command === "transfer_messages")?.[1]?.input,
+    transferInput: () => (native.invoke.mock.calls.find(([command]) => command === "transfer_messages")?.[1] as { input?: TransferInput } | undefined)?.input,
   };
 }
 
