@@ -100,18 +100,23 @@ export class Management {
     await Promise.all(Array.from({ length: parallel }, worker));
   }
 
-  /** Publishes `count` messages to a queue through the default exchange, in batches. */
-  async fill(vhost, queue, count) {
-    for (let sent = 0; sent < count; sent += 1) {
-      const answer = await this.post(`exchanges/${encodeURIComponent(vhost)}/amq.default/publish`, {
-        properties: {},
-        routing_key: queue,
-        payload: `m${sent}`,
-        payload_encoding: 'string',
-      });
-      if (!answer.routed)
-        throw new Error(`a message to ${queue} was not routed`);
-    }
+  /** Publishes `count` small messages to a queue through the default exchange, a few at a time. */
+  async fill(vhost, queue, count, { parallel = 8 } = {}) {
+    let next = 0;
+    const worker = async () => {
+      while (next < count) {
+        const index = next++;
+        const answer = await this.post(`exchanges/${encodeURIComponent(vhost)}/amq.default/publish`, {
+          properties: {},
+          routing_key: queue,
+          payload: `m${index}`,
+          payload_encoding: 'string',
+        });
+        if (!answer.routed)
+          throw new Error(`a message to ${queue} was not routed`);
+      }
+    };
+    await Promise.all(Array.from({ length: parallel }, worker));
   }
 
   /** Waits until the management figures show the queue's ready count (they lag by the statistics interval). */
@@ -279,10 +284,45 @@ export function problemRows(session, where) {
   return session.execute(problemRowsScript, [where]);
 }
 
-/** Waits until a connection in the profile list has a session in the page. */
-export function connected(t, session, name) {
-  return t.waitFor(`the connection ${name} to be connected`, async () => {
-    const rows = await treeRows(session);
-    return rows?.some((row) => row.slot === 'connection-row' && row.label === name && /Connected/.test(row.text ?? '') === false && row.expanded !== null);
-  }, { timeoutMs: 45_000 });
+/** Waits until the Explorer shows a connection as connected (only a connected one can be expanded). */
+export function waitConnected(t, session, name) {
+  return waitTree(t, session, `the connection ${name} to be connected`, (rows) =>
+    rows.some((row) => row.slot === 'connection-row' && row.label === name && row.expanded !== null));
+}
+
+/** Clicks the first button whose accessible name starts with `prefix`. */
+export function clickButtonStarting(t, session, prefix) {
+  return t.waitFor(`a button "${prefix}…"`, () => session.execute(`
+    const label = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
+    const target = [...document.querySelectorAll('button')].find((element) => label(element).startsWith(arguments[0]) && !element.disabled);
+    if (!target)
+      return false;
+    target.click();
+    return true;`, [prefix]));
+}
+
+// The open palette as the user sees it: its query, its items by group, and its status lines.
+const paletteScript = `
+  const dialog = document.querySelector('[data-slot=quick-open]');
+  if (!dialog)
+    return null;
+  const groups = [...dialog.querySelectorAll('[cmdk-group]')].filter((group) => !group.hidden).map((group) => ({
+    heading: group.querySelector('[cmdk-group-heading]')?.textContent ?? '',
+    items: [...group.querySelectorAll('[cmdk-item]')].map((item) => ({ value: item.dataset.value, text: item.textContent, selected: item.dataset.selected === 'true' })),
+  }));
+  return {
+    query: dialog.querySelector('input')?.value ?? null,
+    groups,
+    alerts: [...dialog.querySelectorAll('[role=alert]')].map((alert) => alert.textContent),
+    text: dialog.textContent,
+  };`;
+
+export function paletteState(session) {
+  return session.execute(paletteScript);
+}
+
+/** The titles of the open tabs, in the strip's order, with the shown one marked by "*". */
+export function tabTitles(session) {
+  return session.execute(`return [...document.querySelectorAll('[role=tablist][aria-label="Open tabs"] [role=tab]')]
+    .map((tab) => (tab.getAttribute('aria-selected') === 'true' ? '*' : '') + (tab.getAttribute('title') ?? '').split('\\n')[0]);`);
 }

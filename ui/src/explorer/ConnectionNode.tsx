@@ -8,7 +8,6 @@ import { listRows } from "../data/usePagedList";
 import type { ConnectionSummary } from "../data/profiles";
 import { ConnectionBadge } from "../kit/ConnectionBadge";
 import { connectionColor } from "../kit/connectionColor";
-import { DropdownMenu } from "../kit/menus";
 import { formatInt } from "../kit/format";
 import { nodeProblems, finiteOrNull, type NodeRecord } from "../problems";
 import { openTab } from "../shell/tabs/openTab";
@@ -18,6 +17,7 @@ import { ConnectionStatus } from "./ConnectionStatus";
 import { explorerStore, useNodeOpen } from "./explorerStore";
 import { connectionMenu } from "./menus";
 import { ProblemMark } from "./ProblemMark";
+import { RowActions } from "./RowActions";
 import { rowTabId } from "./rowTab";
 import { treeIntervalMs, treeLive, vhostsIntervalMs } from "./treeLive";
 import { nodeIds } from "./treeNodes";
@@ -190,9 +190,7 @@ export function ConnectionNode({ profile, shown }: { profile: ConnectionSummary;
               connectError={connectError}
               onRetry={() => void connect(cid)}
             />
-            <span className="opacity-0 group-hover/row:opacity-100 group-focus-within/row:opacity-100 has-[[data-state=open]]:opacity-100" onClick={(event) => event.stopPropagation()}>
-              <DropdownMenu label={`Actions for ${profile.name}`} entries={() => connectionMenu(cid)} align="end" />
-            </span>
+            <RowActions label={`Actions for ${profile.name}`} entries={() => connectionMenu(cid)} />
           </span>
         }
       />

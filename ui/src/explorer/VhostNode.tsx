@@ -4,11 +4,11 @@ import { Box } from "lucide-react";
 import { useMemo } from "react";
 import { brokerApi } from "../data/brokerApi";
 import { useLive } from "../data/liveCache";
-import { DropdownMenu } from "../kit/menus";
 import { formatCompact, formatInt } from "../kit/format";
 import { explorerStore, useNodeOpen } from "./explorerStore";
 import { GroupNode } from "./GroupNode";
 import { vhostMenu } from "./menus";
+import { RowActions } from "./RowActions";
 import { exchangeGroup, queueGroups } from "./treeLists";
 import { treeIntervalMs, treeLive } from "./treeLive";
 import { nodeIds } from "./treeNodes";
@@ -53,12 +53,7 @@ export function VhostNode({ cid, vhost, messages, shown }: { cid: string; vhost:
         right={
           <span className="flex shrink-0 items-center gap-1">
             {count}
-            <span
-              className="opacity-0 group-hover/row:opacity-100 group-focus-within/row:opacity-100 has-[[data-state=open]]:opacity-100"
-              onClick={(event) => event.stopPropagation()}
-            >
-              <DropdownMenu label={`Actions for vhost ${vhost}`} entries={() => vhostMenu(cid, vhost)} align="end" />
-            </span>
+            <RowActions label={`Actions for vhost ${vhost}`} entries={() => vhostMenu(cid, vhost)} />
           </span>
         }
       />

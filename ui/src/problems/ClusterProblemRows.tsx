@@ -14,8 +14,8 @@ export function ClusterProblemRows({ connectionId, problems }: { connectionId: s
             onOpen={() => openProblemTarget(connectionId, problem.target)}
             secondLine={
               <>
-                <span className={cn(dataFont, "max-w-[70%] shrink-0 truncate")}>{problem.object}</span>
-                <span className="truncate">{problem.detail}</span>
+                <span className={cn(dataFont, "max-w-[70%] min-w-0 shrink-[3] truncate")}>{problem.object}</span>
+                <span className="min-w-0 truncate">{problem.detail}</span>
               </>
             }
           />

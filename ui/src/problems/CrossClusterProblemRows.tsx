@@ -15,9 +15,10 @@ export function CrossClusterProblemRows({ items }: { items: readonly CrossCluste
             secondLine={
               <>
                 <span aria-hidden="true" className="size-2 shrink-0 rounded-full" style={{ backgroundColor: item.color }} />
-                <span className="shrink-0 truncate">{item.cluster} ·</span>
-                <span className={cn(dataFont, "max-w-[60%] truncate")}>{item.problem.object}</span>
-                <span className="truncate">· {item.problem.detail}</span>
+                {/* The detail gives way last: it says what is wrong. */}
+                <span className="min-w-0 shrink-[3] truncate">{item.cluster} ·</span>
+                <span className={cn(dataFont, "max-w-[60%] min-w-0 shrink-[3] truncate")}>{item.problem.object}</span>
+                <span className="min-w-0 truncate">· {item.problem.detail}</span>
               </>
             }
           />
