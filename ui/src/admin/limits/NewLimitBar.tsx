@@ -43,17 +43,19 @@ export function NewLimitBar({
         className="w-48"
       />
       <NameSelect value={form.limit} onChange={(limit) => setForm({ ...form, limit })} options={scopeLimits[form.scope]} placeholder="Limit" label="Limit" className="w-40" />
-      <Input
-        type="number"
-        value={form.maximum}
-        placeholder="max"
-        aria-label="Maximum"
-        onChange={(event) => setForm({ ...form, maximum: event.target.value })}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") void submit();
-        }}
-        className="h-7 w-24 font-mono text-xs"
-      />
+      <div className="w-24">
+        <Input
+          type="number"
+          value={form.maximum}
+          placeholder="max"
+          aria-label="Maximum"
+          onChange={(event) => setForm({ ...form, maximum: event.target.value })}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") void submit();
+          }}
+          className="font-mono text-xs"
+        />
+      </div>
       <Button variant="primary" size="sm" disabled={!ready} onClick={() => void submit()}>
         Set limit
       </Button>

@@ -71,14 +71,14 @@ export function PermissionRow({
             key={name}
             value={current[name] ?? ""}
             placeholder={name}
-            title={name}
+            title={readOnly ? readOnlyTitle : name}
             aria-label={`${label} ${name}`}
             spellCheck={false}
             autoComplete="off"
             disabled={readOnly || (lockFirst && index === 0)}
             onChange={(event) => setField(name, event.target.value)}
             onKeyDown={onKeyDown}
-            className="h-7 font-mono text-xs"
+            className="font-mono text-xs"
           />
         ))}
       </div>

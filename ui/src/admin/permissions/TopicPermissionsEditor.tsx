@@ -78,7 +78,7 @@ export function TopicPermissionsEditor({
           disabled={readOnly}
           title={readOnlyTip}
           onChange={(event) => setExchange(event.target.value)}
-          className="h-7 min-w-0 flex-1 font-mono text-xs"
+          className="min-w-0 flex-1 font-mono text-xs"
         />
         <Button
           size="sm"

@@ -52,7 +52,7 @@ export function LimitEditor({
         title={readOnlyTip}
         onChange={(event) => setText(event.target.value)}
         onKeyDown={onKeyDown}
-        className="h-7 min-w-0 flex-1 font-mono text-xs"
+        className="min-w-0 flex-1 font-mono text-xs"
       />
       <Button size="sm" disabled={readOnly || next === null} title={readOnlyTip} onClick={set}>
         Set

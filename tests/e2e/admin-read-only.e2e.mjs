@@ -1,0 +1,59 @@
+// A read-only profile in the admin views against the run's broker: every write control of Users and
+// Limits is disabled with "This connection is read-only", and a change forced through the page's
+// bridge is refused by the native side before it reaches the broker.
+import assert from 'node:assert/strict';
+
+import { connectProfile, managementApi, openAdmin, pageDriver, requirePeer, uniqueName } from './support/admin.mjs';
+
+// The write controls of the admin view on screen, with whether each is disabled and its tooltip.
+const writeControlsScript = `
+  const view = document.querySelector('[data-slot=admin-view][data-section="' + arguments[0] + '"]');
+  const names = new Set(arguments[1]);
+  const label = (element) => (element.getAttribute('aria-label') ?? element.textContent).trim();
+  return [...view.querySelectorAll('button, input:not([type=search])')]
+    .filter((element) => element.tagName === 'INPUT' || names.has(label(element)))
+    .map((element) => ({ name: label(element) || element.getAttribute('aria-label'), disabled: element.disabled, title: element.title }));`;
+
+export default {
+  title: 'on a read-only profile every admin write control is disabled with its tooltip, and a change forced through the bridge is refused before it reaches the broker',
+  timeoutMs: 150_000,
+  async run(t) {
+    const peer = requirePeer(t);
+    if (!peer)
+      return;
+    const api = managementApi(peer);
+    const vhost = uniqueName('e2e-read-only');
+    t.defer(() => api.del(`vhosts/${vhost}`));
+
+    const { session, windowId } = await t.openApp();
+    const page = pageDriver(t, session, windowId);
+    const id = await connectProfile(t, session, peer, { name: 'Admin read-only', readOnly: true });
+
+    await openAdmin(session, id, 'users', peer.user);
+    await page.waitText('the session user in the inspector', '[aria-label=User] header', (text) => text.includes(peer.user));
+    const users = await session.execute(writeControlsScript, ['users', [
+      'New user', 'Delete', 'administrator', 'monitoring', 'Change password', 'Set password', 'Remove password', 'Grant', 'Set', 'Clear',
+    ]]);
+    assert.ok(users.some((control) => control.name === 'New user'));
+    assert.ok(users.some((control) => control.name === 'Delete'));
+    assert.ok(users.some((control) => control.name === 'Change password'));
+    assert.deepEqual(users.filter((control) => !control.disabled), [], 'every write control of Users is disabled');
+    assert.deepEqual(users.filter((control) => control.title !== 'This connection is read-only').map((control) => control.name), [],
+      'every one says why');
+
+    await openAdmin(session, id, 'limits');
+    await page.waitText('the Limits section', '[data-section=limits] [data-slot=view-toolbar]', (text) => text.includes('Limits'));
+    const limits = await session.execute(writeControlsScript, ['limits', ['New limit', 'Set', 'Clear']]);
+    assert.ok(limits.some((control) => control.name === 'New limit'));
+    assert.deepEqual(limits.filter((control) => !control.disabled || control.title !== 'This connection is read-only'), []);
+
+    // A change forced through the bridge on a session of this profile.
+    const opened = await t.invoke(session, 'connect', { id });
+    assert.ok(opened.ok, `connect: ${opened.error}`);
+    const forced = await t.invoke(session, 'mgmt', { sessionId: opened.value.sessionId, methodName: 'PUT', path: `vhosts/${vhost}`, body: {} });
+    assert.equal(forced.ok, false);
+    assert.equal(forced.error, '"Admin read-only" is read-only: nothing that changes the broker can be done on it');
+    assert.equal((await api.get(`vhosts/${vhost}`)).status, 404, 'the broker is unchanged');
+    await t.invoke(session, 'disconnect', { sessionId: opened.value.sessionId });
+  },
+};
