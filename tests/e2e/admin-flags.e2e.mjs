@@ -17,8 +17,8 @@ export default {
 
     const { session, windowId } = await t.openApp();
     const page = pageDriver(t, session, windowId);
-    const id = await connectProfile(t, session, peer, { name: 'Admin flags' });
-    await openAdmin(session, id, 'flags');
+    await connectProfile(t, session, peer, { name: 'Admin flags' });
+    await openAdmin(t, session, 'Admin flags', 'Feature flags');
     const rows = await page.waitRows('Feature flags', (shown) => shown.length === flags.length, 'every flag');
     assert.deepEqual(rows.map((row) => row[1]), flags.map((flag) => flag.name).sort());
     for (const row of rows)

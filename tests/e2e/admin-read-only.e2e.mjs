@@ -29,7 +29,9 @@ export default {
     const page = pageDriver(t, session, windowId);
     const id = await connectProfile(t, session, peer, { name: 'Admin read-only', readOnly: true });
 
-    await openAdmin(session, id, 'users', peer.user);
+    await openAdmin(t, session, 'Admin read-only', 'Users');
+    // Other scenarios' users come and go on the shared broker: the session's own stays.
+    await page.pressRow('Users', peer.user);
     await page.waitText('the session user in the inspector', '[aria-label=User] header', (text) => text.includes(peer.user));
     const users = await session.execute(writeControlsScript, ['users', [
       'New user', 'Delete', 'administrator', 'monitoring', 'Change password', 'Set password', 'Remove password', 'Grant', 'Set', 'Clear',
@@ -41,7 +43,7 @@ export default {
     assert.deepEqual(users.filter((control) => control.title !== 'This connection is read-only').map((control) => control.name), [],
       'every one says why');
 
-    await openAdmin(session, id, 'limits');
+    await openAdmin(t, session, 'Admin read-only', 'Limits');
     await page.waitText('the Limits section', '[data-section=limits] [data-slot=view-toolbar]', (text) => text.includes('Limits'));
     const limits = await session.execute(writeControlsScript, ['limits', ['New limit', 'Set', 'Clear']]);
     assert.ok(limits.some((control) => control.name === 'New limit'));

@@ -47,8 +47,8 @@ export default {
     await t.ownDisplay();
     const { session, windowId } = await t.openApp();
     const page = pageDriver(t, session, windowId);
-    const id = await connectProfile(t, session, peer, { name: 'Admin users' });
-    await openAdmin(session, id, 'users');
+    await connectProfile(t, session, peer, { name: 'Admin users' });
+    await openAdmin(t, session, 'Admin users', 'Users');
     await page.waitRows('Users', (rows) => rows.some((row) => row[1] === peer.user), 'the broker\'s users');
 
     // A new user with two tags, a password and access to the scenario's vhost.

@@ -21,8 +21,8 @@ export default {
     await t.ownDisplay();
     const { session, windowId } = await t.openApp();
     const page = pageDriver(t, session, windowId);
-    const id = await connectProfile(t, session, peer, { name: 'Admin production', environment: 'production' });
-    await openAdmin(session, id, 'vhosts');
+    await connectProfile(t, session, peer, { name: 'Admin production', environment: 'production' });
+    await openAdmin(t, session, 'Admin production', 'Virtual hosts');
     await page.waitRows('Virtual hosts', (rows) => rows.some((row) => row[1] === '/'), 'the broker\'s vhosts');
 
     // A new vhost; the session's user is granted access to it.
@@ -43,7 +43,7 @@ export default {
 
     // One queue in it, then a limit of one from the Limits section.
     assert.equal((await api.put(`queues/${encoded}/first`, { durable: true, arguments: { 'x-queue-type': 'classic' } })).status, 201);
-    await openAdmin(session, id, 'limits');
+    await openAdmin(t, session, 'Admin production', 'Limits');
     await page.click('New limit', '[data-section=limits] [data-slot=view-toolbar]');
     const bar = '[data-slot=new-limit-bar]';
     await page.choose('Target', vhost, bar);
@@ -67,8 +67,8 @@ export default {
     assert.equal(await page.dialog(), null, 'clearing a limit asks nothing');
     assert.equal((await api.put(`queues/${encoded}/second`, { durable: true, arguments: { 'x-queue-type': 'classic' } })).status, 201);
 
-    // Deleting the vhost waits for its name.
-    await openAdmin(session, id, 'vhosts', vhost);
+    // Deleting the vhost waits for its name; the new vhost is still the one selected.
+    await openAdmin(t, session, 'Admin production', 'Virtual hosts');
     await page.waitText('the vhost in the inspector', '[aria-label="Virtual host"] header', (text) => text.includes(vhost));
     await page.click('Delete', '[aria-label="Virtual host"] header');
     let question = await page.waitDialog('the delete question', (dialog) => dialog.title === `Delete virtual host ${vhost}`);

@@ -1,43 +1,10 @@
-// What the administration scenarios share: the run's broker and its management API (to set up and to
-// check what the app did), a profile saved and connected from the welcome screen, and the page
-// scripts that read and drive the admin views the way a user sees them.
-import { readFileSync } from 'node:fs';
-import { randomBytes } from 'node:crypto';
+// What the administration scenarios share: the broker's management API answering with its status (to
+// set up and to check what the app did, refusals included), a profile saved and connected in the
+// Explorer, admin sections opened from its Admin folder, and the page scripts that read and drive the
+// admin views the way a user sees them.
+import { profileInput, refreshExplorer, rowAction, saveProfile, waitTree } from './explorer.mjs';
 
-/** The broker of the run, from the env file VELMORA_TEST_PEERS names; null when none is given. */
-export function brokerPeer() {
-  const file = process.env.VELMORA_TEST_PEERS;
-  if (!file)
-    return null;
-  const values = {};
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
-    const match = /^([A-Z0-9_]+)=(.*)$/.exec(line);
-    if (match)
-      values[match[1]] = match[2];
-  }
-  return {
-    host: values.VELMORA_BROKER_HOST,
-    httpPort: values.VELMORA_BROKER_HTTP_PORT,
-    user: values.VELMORA_BROKER_ADMIN_USER,
-    password: values.VELMORA_BROKER_ADMIN_PASSWORD,
-  };
-}
-
-/** Skips the scenario without a broker, unless the test command asked for one. */
-export function requirePeer(t) {
-  const peer = brokerPeer();
-  if (peer)
-    return peer;
-  if (process.env.VELMORA_REQUIRE_PEERS === '1')
-    throw new Error('VELMORA_TEST_PEERS is not set, and VELMORA_REQUIRE_PEERS=1 asks for the broker');
-  t.note('skipped: VELMORA_TEST_PEERS names no broker env file (scripts/test-peers.sh starts one)');
-  return null;
-}
-
-/** A name no other scenario of any run on this machine uses. */
-export function uniqueName(prefix) {
-  return `${prefix}-${randomBytes(4).toString('hex')}`;
-}
+export { requireBroker as requirePeer, uniqueName } from './explorer.mjs';
 
 /** The broker's management API, as the admin user or as the given one. */
 export function managementApi(peer) {
@@ -70,44 +37,29 @@ export function managementApi(peer) {
 
 /**
  * Saves a profile for the run's broker through the page's bridge (the connection form has a scenario of
- * its own), reloads the page so the welcome screen lists it, and connects it with a click there.
- * Answers the profile's id.
+ * its own), and connects it with a double-click in the Explorer, which then shows its folders. Answers
+ * the profile's id.
  */
 export async function connectProfile(t, session, peer, { name, environment = 'development', readOnly = false }) {
-  const input = {
-    name,
-    environment,
-    source: { kind: 'uri', uri: `http://${peer.host}:${peer.httpPort}` },
-    auth: 'password',
-    username: peer.user,
-    password: peer.password,
-    amqp: { enabled: false, host: null, port: 5672, tls: false },
-    advanced: { requestTimeoutMs: null, refreshIntervalMs: null, readOnly, typedConfirmation: false, showSystemObjects: false },
-  };
-  const saved = await t.invoke(session, 'save_connection_profile', { input });
-  if (!saved.ok)
-    throw new Error(`saving the profile: ${saved.error}`);
-  await session.execute('location.reload(); return true;');
-  await t.waitFor(`the welcome screen to list ${name}`, () => session.execute(connectScript, [name]), { timeoutMs: 60_000 });
-  // Connecting shows the connection's overview, whose connection the switcher then names.
-  await t.waitFor(`${name} to connect`, () => session.execute(
-    'return document.querySelector("[data-slot=connection-switcher]")?.textContent.includes(arguments[0]) ?? false;', [name]), { timeoutMs: 60_000 });
-  return saved.value.id;
+  const saved = await saveProfile(t, session, profileInput(peer, { name, environment, readOnly }));
+  await refreshExplorer(t, session);
+  await rowAction(t, session, name, 'dblclick');
+  await waitTree(t, session, `${name} connected and open`, (rows) =>
+    rows.some((row) => row.label === name && row.expanded === 'true') && rows.some((row) => row.label === 'Admin'));
+  return saved.id;
 }
 
-// Clicks the welcome screen's entry of the saved connection with this name (its badge comes first).
-const connectScript = `
-  const entry = [...document.querySelectorAll('[data-slot=welcome-screen] button')]
-    .find((button) => [...button.querySelectorAll('*')].some((element) => element.children.length === 0 && element.textContent === arguments[0]));
-  if (!entry || entry.disabled)
-    return false;
-  entry.click();
-  return true;`;
-
-/** Opens an admin tab through the hook a page under automation offers, until the Explorer can. */
-export async function openAdmin(session, connectionId, section, focus = null) {
-  await session.execute('window.__velmoraAutomation__.openTab(arguments[0], { kind: "admin", section: arguments[1], focus: arguments[2] }); return true;',
-    [connectionId, section, focus]);
+/** Opens an admin section from the connection's Admin folder in the Explorer, opening the folder first. */
+export async function openAdmin(t, session, connection, section) {
+  const rows = await waitTree(t, session, `the Admin folder of ${connection}`, (rows) => rows.some((row) => row.label === 'Admin'));
+  const folder = rows.slice(rows.findIndex((row) => row.label === connection)).find((row) => row.label === 'Admin');
+  if (folder.expanded !== 'true') {
+    await rowAction(t, session, 'Admin', 'click', { after: connection });
+    await waitTree(t, session, 'the Admin folder open', (rows) => rows.some((row) => row.label === section));
+  }
+  await rowAction(t, session, section, 'click', { after: connection });
+  await t.waitFor(`the ${section} tab`, () => session.execute(
+    'return document.querySelector("[role=tab][aria-selected=true]")?.getAttribute("title")?.startsWith("Admin · " + arguments[0]) ?? false;', [section]));
 }
 
 // Clicks the button (or tab, switch, checkbox) of the given accessible name inside the scope; false
