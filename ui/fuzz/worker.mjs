@@ -1,0 +1,31 @@
+// The fuzzing thread: runs the message tools' properties and marks each case in shared memory, where
+// the watchdog of runFuzz.mjs sees it. In replay mode it only regenerates one case and writes it out.
+import { parentPort, workerData } from 'node:worker_threads';
+
+import { fc, fuzzArbitraries, runMessageToolsFuzz } from '../src/queue/fuzz/messageToolsFuzz.ts';
+
+const state = new Int32Array(workerData.shared);
+
+if (workerData.replay) {
+  const { property, index, seed } = workerData.replay;
+  let input = '(not regenerated)';
+  fc.check(fc.property(fuzzArbitraries[property], (value) => {
+    input = fc.stringify(value);
+  }), { seed, path: String(index), numRuns: 1 });
+  parentPort.postMessage({ input });
+} else {
+  const outcomes = runMessageToolsFuzz(
+    { seed: workerData.seed, millisecondsEach: workerData.millisecondsEach, path: workerData.path },
+    {
+      onCase(property, index) {
+        Atomics.store(state, 0, property);
+        Atomics.store(state, 1, index);
+        Atomics.add(state, 2, 1);
+      },
+      onFailure() {
+        Atomics.store(state, 3, 1);
+      },
+    },
+  );
+  parentPort.postMessage({ outcomes });
+}
