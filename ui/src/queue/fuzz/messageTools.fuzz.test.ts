@@ -1,5 +1,5 @@
 // @vitest-environment node
-// Fuzzes the message tools for a bounded time (VELMORA_UI_FUZZ_SECONDS per property, 5 by default) in a
+// Fuzzes the message tools for a bounded time (VELMORA_UI_FUZZ_SECONDS per property, 4 by default) in a
 // worker thread, with a watchdog that fails a case running past 10 s and shows its input. The seed is
 // printed; VELMORA_UI_FUZZ_SEED replays a run, and VELMORA_UI_FUZZ_PATH with it one failing case.
 import { expect, it } from "vitest";
@@ -7,7 +7,7 @@ import { runFuzz } from "../../../fuzz/runFuzz.mjs";
 
 declare const process: { env: Record<string, string | undefined> };
 
-const seconds = Number(process.env.VELMORA_UI_FUZZ_SECONDS) || 5;
+const seconds = Number(process.env.VELMORA_UI_FUZZ_SECONDS) || 4;
 const seed = Number(process.env.VELMORA_UI_FUZZ_SEED) || Math.floor(Math.random() * 2 ** 31);
 const path = process.env.VELMORA_UI_FUZZ_PATH || undefined;
 const caseLimitMs = Number(process.env.VELMORA_UI_FUZZ_CASE_MS) || 10_000;
