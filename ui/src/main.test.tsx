@@ -1,12 +1,19 @@
-import { screen, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeNativeBridge } from "./test/fakeNativeBridge";
+import { stubResizeObserver } from "./test/resizeObserver";
 
 describe("the interface's entry", () => {
   it("mounts the frame with the welcome screen over the splash, after writing back a stored theme that isn't light as dark and forwarding errors", async () => {
     document.body.innerHTML = '<div id="root"><div id="splash" role="status" aria-label="Loading Velmora"></div></div>';
     localStorage.setItem("velmora-theme", "solarized");
     vi.stubGlobal("innerWidth", 1280);
+    // The palette loads when the page is first idle; here at once, so nothing is left to load after the test.
+    vi.stubGlobal("requestIdleCallback", (run: () => void) => setTimeout(run, 0));
+    vi.stubGlobal("cancelIdleCallback", (handle: number) => clearTimeout(handle));
+    // jsdom lays nothing out; the palette's list watches its size and scrolls its chosen item into view.
+    stubResizeObserver();
+    Element.prototype.scrollIntoView = () => {};
     const native = fakeNativeBridge();
     const saved = { id: "p1", name: "Orders EU", color: null, environment: "staging", summary: "https://orders.eu:15671", readOnly: false, typedConfirmation: false };
     native.invoke.mockImplementation(async (command) => {
@@ -41,6 +48,12 @@ describe("the interface's entry", () => {
     window.dispatchEvent(new ErrorEvent("error", { error: new Error("after the start") }));
     const logged = native.invoke.mock.calls.filter(([command]) => command === "plugin:log|log");
     expect(logged).toEqual([["plugin:log|log", expect.objectContaining({ level: 5, message: expect.stringMatching(/^Uncaught error: Error: after the start/) })]]);
+
+    // Ctrl K opens the quick-open palette the features registered; Escape closes it.
+    fireEvent.keyDown(window, { key: "k", code: "KeyK", ctrlKey: true });
+    const palette = await screen.findByRole("dialog", { name: "Quick open" });
+    fireEvent.keyDown(within(palette).getByRole("combobox"), { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Quick open" })).not.toBeInTheDocument());
     // The first import compiles the whole interface, which on a busy machine takes longer than the default 5 s.
   }, 30_000);
 });
