@@ -10,6 +10,7 @@ import "./problems";
 import "./views/publish";
 import "./admin";
 import "./queue";
+import "./views/objectDialogs";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";

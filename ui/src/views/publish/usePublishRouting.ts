@@ -3,6 +3,7 @@ import { apiPaths } from "../../data/apiPaths";
 import { brokerApi } from "../../data/brokerApi";
 import { useLive, type LiveResult } from "../../data/liveCache";
 import { withQuery } from "../../data/query";
+import { listRows } from "../../data/usePagedList";
 import type { AlternateSource, RoutingBinding } from "../../data/routing";
 
 /** An exchange of the routing data: what routing and the alternate-exchange note read. */
@@ -23,13 +24,6 @@ export function publishRoutingKey(connectionId: string, vhost: string): string {
   return `${connectionId}:publish-routing:${vhost}`;
 }
 
-/** A list answer as an array, whether it came as one or as a page with `items`. */
-export function listItems<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const items = (answer as { items?: unknown } | null)?.items;
-  return Array.isArray(items) ? (items as T[]) : [];
-}
-
 export async function fetchPublishRouting(connectionId: string, vhost: string): Promise<PublishRouting> {
   const api = brokerApi(connectionId);
   const [exchanges, bindings] = await Promise.all([
@@ -37,7 +31,7 @@ export async function fetchPublishRouting(connectionId: string, vhost: string): 
     api.get(withQuery(apiPaths.exchanges(vhost), { columns: "name,type,internal,arguments,policy" })),
     api.get(apiPaths.bindings(vhost)),
   ]);
-  return { exchanges: listItems<PublishExchange>(exchanges), bindings: listItems<RoutingBinding>(bindings) };
+  return { exchanges: listRows<PublishExchange>(exchanges), bindings: listRows<RoutingBinding>(bindings) };
 }
 
 /** The exchanges and bindings of the virtual host, fetched once, again on mount when older than 30 s. */
