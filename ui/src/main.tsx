@@ -11,6 +11,7 @@ import "./views/publish";
 import "./admin";
 import "./queue";
 import "./views/objectDialogs";
+import "./views/topology";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";
