@@ -217,6 +217,8 @@ management.ssl.certfile = $certs/server.pem
 management.ssl.keyfile = $certs/server.key
 management.ssl.verify = verify_peer
 management.ssl.fail_if_no_peer_cert = true
+# Per-publisher figures: without them an exchange lists no "incoming" channels.
+management.rates_mode = detailed
 
 stream.listeners.tcp.1 = 127.0.0.1:$stream_port
 stream.advertised_host = 127.0.0.1
