@@ -15,6 +15,8 @@ declare global {
   interface VelmoraAutomationHooks {
     openConnectionDialog: (dialog: ConnectionDialog) => void;
     deleteConnection: (id: string) => Promise<void>;
+    /** Reads the profile list again and connects the profile, as picking it in a list does. */
+    connectProfile: (id: string) => Promise<void>;
   }
 }
 
@@ -23,4 +25,8 @@ declare global {
 exposeToAutomation({
   openConnectionDialog: (dialog) => useUiStore.getState().setConnectionDialog(dialog),
   deleteConnection: (id) => useConnectionsStore.getState().deleteProfile(id),
+  connectProfile: async (id) => {
+    await useConnectionsStore.getState().refreshProfiles();
+    await useConnectionsStore.getState().connect(id);
+  },
 });

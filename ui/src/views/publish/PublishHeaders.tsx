@@ -37,7 +37,7 @@ export function PublishHeaders({ rows, onChange }: { rows: HeaderRow[]; onChange
       <div className="flex flex-col gap-1 px-3 pb-2">
         {rows.length === 0 ? <MissingValue /> : null}
         {rows.map((row) => (
-          <div key={row.id} data-slot="header-row" className="grid grid-cols-[1fr_1fr_56px_20px] items-center gap-1">
+          <div key={row.id} data-slot="header-row" className="grid grid-cols-[1fr_1fr_64px_20px] items-center gap-1">
             <Input
               aria-label="Header key"
               placeholder="key"

@@ -169,7 +169,7 @@ function TopologyOfConnection({ connectionId, initialVhost, focus, shown }: { co
             ))}
           </select>
         </label>
-        <label className="flex min-w-0 flex-1 items-center gap-2 text-fg-2">
+        <label className="flex min-w-0 flex-1 items-center gap-2 whitespace-nowrap text-fg-2">
           routing key
           <Input
             aria-label="Routing key to trace"
