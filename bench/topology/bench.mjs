@@ -68,6 +68,7 @@ try {
   }
   await mount(session, 'view');
   await t.screenshot(session, 'view');
+  const layoutMs = await session.executeAsync('const done = arguments[0]; window.__topologyBench__.layoutOnly(9).then(done);');
   const view = median(results.view.map((r) => r.frameMs));
   const plain = median(results.plain.map((r) => r.frameMs));
   const lines = [
@@ -77,6 +78,7 @@ try {
     `  view code (layout + drawing)  ${ms(view).padStart(10)}   (${ms(median(results.view.map((r) => r.renderMs)))} layout, render and commit; ${results.view[0].nodes} nodes, ${results.view[0].edges} edges drawn)`,
     `  plain SVG, no layout          ${ms(plain).padStart(10)}   (${ms(median(results.plain.map((r) => r.renderMs)))} render and commit; ${results.plain[0].nodes} boxes, ${results.plain[0].edges} lines drawn)`,
     `  ratio view / plain: ${(view / plain).toFixed(2)} (goal: 2 or less)`,
+    `  the layout alone: ${ms(layoutMs)} (median of 9)`,
   ];
   console.log(`\n${lines.join('\n')}`);
 } catch (error) {

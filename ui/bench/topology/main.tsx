@@ -72,9 +72,20 @@ async function mount(kind: Kind) {
   };
 }
 
+/** The layout alone, without drawing: its median over `count` runs. */
+function layoutOnly(count: number) {
+  const times: number[] = [];
+  for (let i = 0; i < count; ++i) {
+    const start = performance.now();
+    buildTopologyLayout(graph, { showSystem: false, filter: "", cap: objectCap });
+    times.push(performance.now() - start);
+  }
+  return Promise.resolve(times.sort((a, b) => a - b)[Math.floor(count / 2)]);
+}
+
 declare global {
   interface Window {
-    __topologyBench__?: { nodes: number; edges: number; bindings: number; userAgent: string; mount: typeof mount };
+    __topologyBench__?: { nodes: number; edges: number; bindings: number; userAgent: string; mount: typeof mount; layoutOnly: typeof layoutOnly };
   }
 }
 
@@ -84,4 +95,5 @@ window.__topologyBench__ = {
   bindings: graph.bindings.length,
   userAgent: navigator.userAgent,
   mount,
+  layoutOnly,
 };

@@ -1,7 +1,7 @@
 // A surface the user pans by dragging and zooms with the wheel, a pinch or the buttons; the drawing
 // is fitted once for each `fitKey`.
 import { Maximize, Minus, Plus } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
 import { Button } from "../../kit/Button";
 import { actualSizeView, fitView, initialView, isDrag, panBy, pinchOf, wheelFactor, zoomAbout, type ViewState } from "./panZoom";
 
@@ -40,19 +40,26 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
     return { x: clientX - rect.left, y: clientY - rect.top };
   };
 
+  // Fitted from the area's size as the resize observer reports it after layout: measuring it from
+  // here would force a layout of the whole drawing before it is painted.
+  const areaSizeSeen = useRef<{ width: number; height: number } | null>(null);
   const tryFit = () => {
-    if (fitted.current === fitKey) return;
-    const next = fitView(areaSize(), { width, height }, 0.8, 1);
+    if (fitted.current === fitKey || !areaSizeSeen.current) return;
+    const next = fitView(areaSizeSeen.current, { width, height }, 0.8, 1);
     if (!next) return;
     fitted.current = fitKey;
     setView(next);
   };
-  useLayoutEffect(tryFit);
+  useEffect(tryFit);
 
   useEffect(() => {
     const element = area.current;
     if (!element) return undefined;
-    const observer = new ResizeObserver(() => tryFit());
+    const observer = new ResizeObserver((entries) => {
+      const box = entries[entries.length - 1]?.contentRect;
+      if (box) areaSizeSeen.current = { width: box.width, height: box.height };
+      tryFit();
+    });
     observer.observe(element);
     // The wheel must be able to stop the page from scrolling, which a passive listener can't.
     const onWheel = (event: WheelEvent) => {

@@ -113,15 +113,28 @@ function TopologyDrawingView({ layout, vhost, counts, highlight, selected, onHov
           </g>
         );
       })}
-      <g>
+      {/* The label boxes, then their texts, each in one group that sets what they share. */}
+      <g pointerEvents="none" fill="var(--editor)">
         {layout.edges.map((edge) =>
           edge.labelBox ? (
-            <g key={edge.id} opacity={highlight === null || litEdge(edge.id) ? 1 : 0.5} pointerEvents="none">
-              <rect x={edge.labelBox.x} y={edge.labelBox.y} width={edge.labelBox.width} height={edge.labelBox.height} rx={3} fill="var(--editor)" />
-              <text x={edge.labelBox.textX} y={edge.labelBox.textY} className="fill-fg-2 font-mono text-[10px]">
-                {edge.labelBox.text}
-              </text>
-            </g>
+            <rect
+              key={edge.id}
+              x={edge.labelBox.x}
+              y={edge.labelBox.y}
+              width={edge.labelBox.width}
+              height={edge.labelBox.height}
+              rx={3}
+              opacity={highlight === null || litEdge(edge.id) ? 1 : 0.5}
+            />
+          ) : null,
+        )}
+      </g>
+      <g pointerEvents="none" className="fill-fg-2 font-mono text-[10px]">
+        {layout.edges.map((edge) =>
+          edge.labelBox ? (
+            <text key={edge.id} x={edge.labelBox.textX} y={edge.labelBox.textY} opacity={highlight === null || litEdge(edge.id) ? 1 : 0.5}>
+              {edge.labelBox.text}
+            </text>
           ) : null,
         )}
       </g>
