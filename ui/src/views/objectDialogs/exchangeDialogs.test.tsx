@@ -56,7 +56,7 @@ describe("CreateExchangeDialog", () => {
     const onClose = vi.fn();
     render(<CreateExchangeDialog context={{ connectionId: "c1" }} onClose={onClose} />);
     expect(screen.getByRole("combobox", { name: "Type" })).toHaveTextContent("topic");
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "billing.events");
     await user.type(screen.getByLabelText("Alternate exchange"), "billing.unrouted");
     await waitFor(() => expect(screen.getByRole("combobox", { name: "Virtual host" })).toHaveTextContent("/"));
@@ -76,7 +76,7 @@ describe("CreateExchangeDialog", () => {
   it("says the exchange exists and sends nothing", async () => {
     const { writes } = broker((call) => (call.path === "exchanges/%2F/events" ? { name: "events" } : undefined));
     render(<CreateExchangeDialog context={{ connectionId: "c1", vhost: "/" }} onClose={vi.fn()} />);
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "events");
     await user.click(screen.getByRole("button", { name: "Create exchange" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("An exchange named events already exists in /.");
@@ -98,7 +98,7 @@ describe("DeleteExchangeDialog", () => {
     useTabsStore.getState().open({ kind: "exchange", connection: { id: "prod", name: "", summary: "" }, vhost: "/", name: "events" });
     const onClose = vi.fn();
     render(<DeleteExchangeDialog context={{ connectionId: "prod", vhost: "/", name: "events" }} onClose={onClose} />);
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.click(screen.getByRole("checkbox"));
     await user.click(screen.getByRole("button", { name: "Delete exchange" }));
     expect(writes()).toEqual([]);
@@ -118,7 +118,7 @@ describe("DeleteExchangeDialog", () => {
     broker((call) => (call.method === "DELETE" ? refuse("PRECONDITION_FAILED - exchange in use") : undefined));
     const onClose = vi.fn();
     render(<DeleteExchangeDialog context={{ connectionId: "c1", vhost: "/", name: "events" }} onClose={onClose} />);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Delete exchange" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Delete exchange" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("PRECONDITION_FAILED - exchange in use");
     expect(confirmDestructive).not.toHaveBeenCalled();
     expect(onClose).not.toHaveBeenCalled();
@@ -130,7 +130,7 @@ describe("CreateBindingDialog", () => {
     const { writes } = broker();
     const onClose = vi.fn();
     render(<CreateBindingDialog context={{ connectionId: "c1", vhost: "/", data: { destination: "orders" } }} onClose={onClose} />);
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await waitFor(() => expect(screen.getAllByRole("option", { name: "match" })).toHaveLength(1));
     await user.selectOptions(screen.getByRole("combobox", { name: "Source exchange" }), "match");
     expect(screen.getByText("headers exchange")).toBeInTheDocument();
@@ -163,7 +163,7 @@ describe("CreateBindingDialog", () => {
     expect(add).toBeDisabled();
     expect(add.parentElement).toHaveAttribute("title", "Choose a destination.");
     expect(screen.getByRole("combobox", { name: "Destination" })).toHaveFocus();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await waitFor(() => expect(screen.getByText("topic exchange")).toBeInTheDocument());
     await user.type(screen.getByRole("textbox", { name: "Routing key" }), "order.*.created");
     await user.type(screen.getByRole("textbox", { name: "Routing key to test" }), "order.eu.created");

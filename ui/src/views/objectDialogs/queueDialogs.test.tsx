@@ -49,7 +49,7 @@ describe("CreateQueueDialog", () => {
     const { writes } = broker();
     const onClose = open({ data: { type: "stream" } });
     expect(screen.getByRole("heading", { name: "New stream" })).toBeInTheDocument();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "  events.log  ");
     await waitFor(() => expect(screen.getByRole("combobox", { name: "Virtual host" })).toHaveTextContent("/"));
     await user.click(screen.getByRole("button", { name: "Create stream" }));
@@ -64,7 +64,7 @@ describe("CreateQueueDialog", () => {
   it("sends a classic queue's switches and parsed arguments, dropping quorum-only rows on the type change", async () => {
     const { writes } = broker();
     const onClose = open({ vhost: "staging" });
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "jobs");
     await user.click(screen.getByRole("button", { name: "Custom" }));
     await user.type(screen.getByRole("textbox", { name: "Argument name" }), "x-custom");
@@ -92,7 +92,7 @@ describe("CreateQueueDialog", () => {
   ])("refuses %j with %j and sends nothing", async (name, ttl, error) => {
     const { writes, calls } = broker();
     open();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     if (name) await user.type(screen.getByLabelText("Name"), name);
     if (ttl.length) {
       screen.getByRole("combobox", { name: "Add a common argument" }).focus();
@@ -109,7 +109,7 @@ describe("CreateQueueDialog", () => {
   it("says the queue exists instead of declaring it again", async () => {
     const { writes } = broker({ jobs: { name: "jobs" } });
     open();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "jobs");
     await waitFor(() => expect(screen.getByRole("combobox", { name: "Virtual host" })).toHaveTextContent("/"));
     await user.click(screen.getByRole("button", { name: "Create queue" }));
@@ -120,7 +120,7 @@ describe("CreateQueueDialog", () => {
   it("shows the broker's refusal and stays open", async () => {
     broker({}, (call) => (call.method === "PUT" ? refuse("PRECONDITION_FAILED - invalid arg") : undefined));
     const onClose = open();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByLabelText("Name"), "jobs");
     await user.click(screen.getByRole("button", { name: "Create queue" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("PRECONDITION_FAILED - invalid arg");
@@ -146,7 +146,7 @@ describe("DeleteQueueDialog", () => {
     expect(screen.getByText("2 consumers")).toBeInTheDocument();
     const button = screen.getByRole("button", { name: "Delete queue" });
     expect(button).toBeDisabled();
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.type(screen.getByRole("textbox", { name: "Type orders to confirm" }), "orders ");
     expect(button).toBeDisabled();
     await user.keyboard("{Backspace}");
@@ -163,7 +163,7 @@ describe("DeleteQueueDialog", () => {
     broker({ orders: { messages: 3 } }, (call) => (call.method === "DELETE" ? refuse("PRECONDITION_FAILED - queue not empty") : undefined));
     const onClose = vi.fn();
     render(<DeleteQueueDialog context={{ connectionId: "c1", vhost: "/", name: "orders" }} onClose={onClose} />);
-    await userEvent.setup().click(screen.getByRole("button", { name: "Delete queue" }));
+    await userEvent.setup({ delay: null }).click(screen.getByRole("button", { name: "Delete queue" }));
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Delete failed", { description: "PRECONDITION_FAILED - queue not empty" }));
     expect(onClose).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: "Delete queue" })).toBeEnabled();
@@ -176,7 +176,7 @@ describe("PurgeQueueDialog", () => {
     const onClose = vi.fn();
     render(<PurgeQueueDialog context={{ connectionId: "c1", vhost: "/", name: "orders" }} onClose={onClose} />);
     const button = await screen.findByRole("button", { name: "Purge 1 message" });
-    await userEvent.setup().click(button);
+    await userEvent.setup({ delay: null }).click(button);
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(writes()).toEqual([{ method: "DELETE", path: "queues/%2F/orders/contents", body: null }]);
     expect(toast.success).toHaveBeenCalledWith("Queue purged", { description: "1 messages removed from orders" });

@@ -59,7 +59,7 @@ describe("PublishForm", () => {
     ]);
     expect(screen.getByText("valid JSON")).toBeInTheDocument();
 
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const times = screen.getByRole("textbox", { name: "Times" });
     await user.clear(times);
     await user.type(times, "3");
@@ -81,7 +81,7 @@ describe("PublishForm", () => {
     const { writes } = broker([true]);
     render(<PublishForm connectionId="c1" vhost="/" routingKey="eu" />);
     await waitFor(() => expect(screen.getByText("Delivered to 1 queue")).toBeInTheDocument());
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.click(screen.getByRole("textbox", { name: "Routing key" }));
     await user.keyboard("{Control>}{Enter}{/Control}");
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Message published, routed to 1 queue"));
@@ -99,7 +99,7 @@ describe("PublishForm", () => {
   it("blocks on a bad header, priority or base64 and sends nothing", async () => {
     const { writes } = broker([true]);
     render(<PublishForm connectionId="c1" vhost="/" exchange="orders" />);
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     await user.click(screen.getByRole("button", { name: "Add header" }));
     await user.type(screen.getByRole("textbox", { name: "Header key" }), "n");
     await user.selectOptions(screen.getByRole("combobox", { name: "Header type" }), "number");
@@ -127,7 +127,7 @@ describe("PublishForm", () => {
     expect(screen.getByText(/so publishing is disabled/)).toBeInTheDocument();
     const publish = screen.getByRole("button", { name: /^Publish/ });
     expect(publish).toBeDisabled();
-    await userEvent.setup().keyboard("{Control>}{Enter}{/Control}");
+    await userEvent.setup({ delay: null }).keyboard("{Control>}{Enter}{/Control}");
     expect(writes()).toEqual([]);
   });
 
@@ -135,7 +135,7 @@ describe("PublishForm", () => {
     broker([true]);
     render(<PublishForm connectionId="prod" vhost="/" exchange="orders" />);
     expect(screen.getByRole("alert")).toHaveTextContent("Publishing to a production connection. Real consumers will process this message.");
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const times = screen.getByRole("textbox", { name: "Times" });
     await user.clear(times);
     await user.type(times, "3");

@@ -77,7 +77,7 @@ describe("TopologyView", () => {
     broker();
     render(<TopologyView tab={tab({ vhost: "shop" })} shown active />);
     await screen.findByRole("img", { name: "Topology of vhost shop" });
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     expect(screen.getByRole("combobox", { name: "Exchange to trace" })).toHaveValue("guarded");
     await user.selectOptions(screen.getByRole("combobox", { name: "Exchange to trace" }), "orders");
     await user.type(screen.getByRole("textbox", { name: "Routing key to trace" }), "order.eu.x{Enter}");
