@@ -8,4 +8,5 @@ registerTabViews({ admin: () => import("./AdminView") });
 registerObjectDialogs({
   "create-user": () => import("./users/CreateUserDialog"),
   "create-vhost": () => import("./vhosts/CreateVhostDialog"),
+  "create-policy": () => import("./policies/CreatePolicyDialog"),
 });

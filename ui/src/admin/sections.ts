@@ -18,6 +18,7 @@ export type AdminSectionLoader = () => Promise<{ default: ComponentType<AdminSec
 export const adminSectionLoaders: Readonly<Record<string, AdminSectionLoader>> = {
   users: () => import("./users/UsersSection"),
   vhosts: () => import("./vhosts/VhostsSection"),
+  policies: () => import("./policies/PoliciesSection"),
   limits: () => import("./limits/LimitsSection"),
   flags: () => import("./flags/FlagsSection"),
 };

@@ -18,3 +18,4 @@ export { NameSelect } from "./NameSelect";
 export { LiveContent } from "./LiveContent";
 export { useSessionUser } from "./useSessionUser";
 export { TagCodes } from "./TagCodes";
+export { compiles, definitionText, findPolicyKey, parsePolicyValue, policyKeys, policyMatches, policyValueText, type PolicyKey } from "./policyKeys";
