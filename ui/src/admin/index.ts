@@ -9,4 +9,5 @@ registerObjectDialogs({
   "create-user": () => import("./users/CreateUserDialog"),
   "create-vhost": () => import("./vhosts/CreateVhostDialog"),
   "create-policy": () => import("./policies/CreatePolicyDialog"),
+  "create-upstream": () => import("./federation/CreateUpstreamDialog"),
 });

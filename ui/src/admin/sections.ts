@@ -21,6 +21,7 @@ export const adminSectionLoaders: Readonly<Record<string, AdminSectionLoader>> =
   policies: () => import("./policies/PoliciesSection"),
   limits: () => import("./limits/LimitsSection"),
   flags: () => import("./flags/FlagsSection"),
+  federation: () => import("./federation/FederationSection"),
 };
 
 /** The section a tab shows: its own, else Users. */

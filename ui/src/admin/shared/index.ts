@@ -10,7 +10,7 @@ export { readOnlyProps, type ReadOnlyProps } from "./readOnlyProps";
 export { adminErrorText, applyAdminChange, runAdminChange, type ChangeOutcome } from "./runAdminChange";
 export { sortedNames, useVhostNames } from "./useVhostNames";
 export { isNotFoundError, matchesFilter, parseTags, plainBrokerText, shovelStateTone, splitUriLines, uriList } from "./text";
-export { maskUriPassword, maskUris } from "./uriMask";
+export { maskUriPassword, maskUriPasswordsIn, maskUris } from "./uriMask";
 export { limitFieldText, parseLimit, settableLimit } from "./limitText";
 export { addTypedTag, tagChips, tagsDiffer, toggleTag } from "./tagList";
 export { objectExists } from "./objectExists";

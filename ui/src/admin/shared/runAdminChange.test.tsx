@@ -25,6 +25,7 @@ describe("runAdminChange", () => {
   it.each<[string, unknown, string]>([
     ["a refusal with escaped text", "queue &#39;q&#39; &lt;x&gt;", "queue 'q' <x>"],
     ["an error", new Error("boom"), "boom"],
+    ["a refused URI, quoted password and all", '&quot;amqp://bob:s3cret@h:x&quot; not a valid URI', '"amqp://bob:***@h:x" not a valid URI'],
   ])("reports %s as the failure it is, and refreshes nothing", async (_case, error, text) => {
     routedBroker();
     const fetcher = vi.fn().mockResolvedValue(1);

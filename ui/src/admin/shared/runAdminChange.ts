@@ -4,13 +4,14 @@ import { toast } from "sonner";
 import { errorText } from "../../data/errorText";
 import { invalidateLive } from "../../data/liveCache";
 import { plainBrokerText } from "./text";
+import { maskUriPasswordsIn } from "./uriMask";
 
 /** How a change went: the action's answer, or the text it failed with. */
 export type ChangeOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
 
-/** A failure as the text the administration views show. */
+/** A failure as the text the administration views show; the broker quotes refused URIs password and all. */
 export function adminErrorText(error: unknown): string {
-  return plainBrokerText(errorText(error));
+  return maskUriPasswordsIn(plainBrokerText(errorText(error)));
 }
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { maskUriPassword, maskUris } from "./uriMask";
+import { maskUriPassword, maskUriPasswordsIn, maskUris } from "./uriMask";
 
 describe("maskUriPassword", () => {
   it.each<[string, string]>([
@@ -45,5 +45,22 @@ describe("maskUris", () => {
     [5, "uri", 5],
   ])("masks %j under %j", (value, key, masked) => {
     expect(maskUris(value, key)).toEqual(masked);
+  });
+});
+
+describe("maskUriPasswordsIn", () => {
+  it.each<[string, string]>([
+    ['Validation failed\n\n"amqp://bob:s3cret@localhost:notaport" not a valid URI: {malformed_uri, "amqp://bob:s3cret@localhost:notaport"}',
+      'Validation failed\n\n"amqp://bob:***@localhost:notaport" not a valid URI: {malformed_uri, "amqp://bob:***@localhost:notaport"}'],
+    ["<<\"amqps://u:p@h:5671/v\">> and amqp://x:y@z/a?b=c#d", "<<\"amqps://u:***@h:5671/v\">> and amqp://x:***@z/a?b=c#d"],
+    ["amqp://user@host and amqp:// stay", "amqp://user@host and amqp:// stay"],
+    ["no URI here: user:pw@host", "no URI here: user:pw@host"],
+  ])("masks %j", (text, masked) => {
+    expect(maskUriPasswordsIn(text)).toBe(masked);
+  });
+
+  it("masks a typed URI whole wherever it appears, even one with blanks that no pattern could bound", () => {
+    const typed = "amqp://bob:s3 cr@t@local host";
+    expect(maskUriPasswordsIn(`"${typed}" not a valid URI`, [typed, "amqp://"])).toBe('"amqp://bob:***@local host" not a valid URI');
   });
 });

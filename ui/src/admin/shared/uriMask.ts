@@ -30,3 +30,20 @@ export function maskUris(value: unknown, key = ""): unknown {
   }
   return value;
 }
+
+// A URI inside a text: a scheme and "//", then everything up to a blank, a quote or an angle bracket.
+const uriInTextPattern = /[a-z][a-z0-9+.-]*:\/\/[^\s"'`<>]*/gi;
+
+/**
+ * A text (a refusal, a log line) with the password of every URI in it masked. A URI the caller knows
+ * the text may quote (one the user typed, which may not even parse) is masked wherever it appears
+ * whole, blanks and all; every other URI-shaped run of the text is masked as `maskUriPassword` does.
+ */
+export function maskUriPasswordsIn(text: string, knownUris: readonly string[] = []): string {
+  let masked = text;
+  for (const uri of [...knownUris].sort((a, b) => b.length - a.length)) {
+    const safe = maskUriPassword(uri);
+    if (safe !== uri) masked = masked.split(uri).join(safe);
+  }
+  return masked.replace(uriInTextPattern, (uri) => maskUriPassword(uri));
+}
