@@ -10,4 +10,5 @@ registerObjectDialogs({
   "create-vhost": () => import("./vhosts/CreateVhostDialog"),
   "create-policy": () => import("./policies/CreatePolicyDialog"),
   "create-upstream": () => import("./federation/CreateUpstreamDialog"),
+  "create-shovel": () => import("./shovels/CreateShovelDialog"),
 });

@@ -22,6 +22,7 @@ export const adminSectionLoaders: Readonly<Record<string, AdminSectionLoader>> =
   limits: () => import("./limits/LimitsSection"),
   flags: () => import("./flags/FlagsSection"),
   federation: () => import("./federation/FederationSection"),
+  shovels: () => import("./shovels/ShovelsSection"),
 };
 
 /** The section a tab shows: its own, else Users. */
