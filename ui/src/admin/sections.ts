@@ -23,6 +23,7 @@ export const adminSectionLoaders: Readonly<Record<string, AdminSectionLoader>> =
   flags: () => import("./flags/FlagsSection"),
   federation: () => import("./federation/FederationSection"),
   shovels: () => import("./shovels/ShovelsSection"),
+  definitions: () => import("./definitions/DefinitionsSection"),
 };
 
 /** The section a tab shows: its own, else Users. */

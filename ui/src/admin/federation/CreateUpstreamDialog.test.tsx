@@ -21,15 +21,21 @@ function open(context: Partial<DialogContext> = {}, routes: Record<string, Route
 const openedTabs = () => useTabsStore.getState().tabs.map((tab) => [tab.kind, tab.section, tab.focus]);
 
 beforeEach(() => useTabsStore.setState({ tabs: [], activeTabId: null }));
+/** Types a whole text at once, as a paste does: the form sees one input event, not one per letter. */
+async function fill(user: ReturnType<typeof userEvent.setup>, field: HTMLElement, text: string) {
+  await user.click(field);
+  await user.paste(text);
+}
+
 afterEach(() => dropLive(""));
 
 describe("CreateUpstreamDialog", () => {
   it("adds an upstream on the context's vhost and opens the section on it", async () => {
     const { fake, onClose, user } = open({ vhost: "b" });
     expect(screen.getByLabelText("Name")).toHaveFocus();
-    await user.type(screen.getByLabelText("Name"), "to-a");
-    await user.type(screen.getByLabelText("URI"), "amqp://fed:pw@127.0.0.1/a");
-    await user.type(screen.getByLabelText("Max hops"), "2");
+    await fill(user, screen.getByLabelText("Name"), "to-a");
+    await fill(user, screen.getByLabelText("URI"), "amqp://fed:pw@127.0.0.1/a");
+    await fill(user, screen.getByLabelText("Max hops"), "2");
     await user.click(screen.getByRole("switch", { name: "Trust user-id" }));
     expect(screen.getByText("Yes")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Add upstream" }));
@@ -62,9 +68,9 @@ describe("CreateUpstreamDialog", () => {
     ["a prefetch of 1e3", "amqp://x", "Prefetch count is a whole number."],
   ])("stops on %s with nothing sent", async (_case, uri, message) => {
     const { fake, user } = open({ vhost: "b" });
-    await user.type(screen.getByLabelText("Name"), "u");
-    if (uri) await user.type(screen.getByLabelText("URI"), uri);
-    await user.type(screen.getByLabelText("Prefetch count"), "1e3");
+    await fill(user, screen.getByLabelText("Name"), "u");
+    if (uri) await fill(user, screen.getByLabelText("URI"), uri);
+    await fill(user, screen.getByLabelText("Prefetch count"), "1e3");
     await user.click(screen.getByRole("button", { name: "Add upstream" }));
     expect(await screen.findByRole("alert")).toHaveTextContent(message);
     expect(fake.writes()).toEqual([]);
@@ -76,8 +82,8 @@ describe("CreateUpstreamDialog", () => {
       { vhost: "b" },
       { "PUT parameters/federation-upstream/b/bad": new Refusal(`Validation failed\n\n"${typed}" not a valid URI: {malformed_uri, "${typed}"}`) },
     );
-    await user.type(screen.getByLabelText("Name"), "bad");
-    await user.type(screen.getByLabelText("URI"), typed);
+    await fill(user, screen.getByLabelText("Name"), "bad");
+    await fill(user, screen.getByLabelText("URI"), typed);
     await user.click(screen.getByRole("button", { name: "Add upstream" }));
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent('"amqp://bob:***@local host" not a valid URI');
@@ -88,8 +94,8 @@ describe("CreateUpstreamDialog", () => {
 
   it("refuses a new upstream whose name is taken", async () => {
     const { fake, user } = open({ vhost: "b" }, { "GET parameters/federation-upstream/b/to-a": { name: "to-a" } });
-    await user.type(screen.getByLabelText("Name"), "to-a");
-    await user.type(screen.getByLabelText("URI"), "amqp://");
+    await fill(user, screen.getByLabelText("Name"), "to-a");
+    await fill(user, screen.getByLabelText("URI"), "amqp://");
     await user.click(screen.getByRole("button", { name: "Add upstream" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("An upstream named to-a already exists in b.");
     expect(fake.writes()).toEqual([]);

@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dropLive } from "../../data/liveCache";
@@ -22,19 +22,25 @@ async function chooseSetting(user: ReturnType<typeof userEvent.setup>, key: stri
   await user.click(await screen.findByRole("option", { name: key }));
 }
 
+/** Types a whole text at once, as a paste does: the form sees one input event, not one per letter. */
+async function fill(user: ReturnType<typeof userEvent.setup>, field: HTMLElement, text: string) {
+  await user.click(field);
+  await user.paste(text);
+}
+
 afterEach(() => dropLive(""));
 
 describe("CreatePolicyDialog", () => {
   it("creates a policy from the guided list, with the number a number, on / by default", async () => {
     const { fake, onClose, user } = open();
     expect(screen.getByLabelText("Name")).toHaveFocus();
-    await user.type(screen.getByLabelText("Name"), "pol-limit");
+    await fill(user, screen.getByLabelText("Name"), "pol-limit");
     await waitFor(() => expect(screen.getByRole("combobox", { name: "Virtual host" })).toHaveTextContent("/"));
-    await user.type(screen.getByLabelText("Pattern"), "^pol-");
+    await fill(user, screen.getByLabelText("Pattern"), "^pol-");
     expect(screen.getByText("No settings yet. Add what the policy should apply.")).toBeInTheDocument();
     await chooseSetting(user, "max-length");
     expect(screen.getByRole("textbox", { name: "max-length" })).toHaveAttribute("placeholder", "messages");
-    await user.type(screen.getByRole("textbox", { name: "max-length" }), "100");
+    await fill(user, screen.getByRole("textbox", { name: "max-length" }), "100");
     await user.click(screen.getByRole("button", { name: "Create policy" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(fake.writes()).toEqual([["PUT policies/%2F/pol-limit", { pattern: "^pol-", definition: { "max-length": 100 }, priority: 0, "apply-to": "queues" }]]);
@@ -51,8 +57,8 @@ describe("CreatePolicyDialog", () => {
     expect(offered).not.toContain("dead-letter-exchange");
     await user.click(screen.getByRole("option", { name: "overflow" }));
     expect(screen.getByRole("combobox", { name: "overflow" })).toHaveTextContent("drop-head");
-    await user.type(screen.getByLabelText("Name"), "cap");
-    await user.type(screen.getByLabelText("Pattern"), ".*");
+    await fill(user, screen.getByLabelText("Name"), "cap");
+    await fill(user, screen.getByLabelText("Pattern"), ".*");
     await user.click(screen.getByRole("button", { name: "Create policy" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(fake.writes()).toEqual([["PUT operator-policies/%2F/cap", { pattern: ".*", definition: { overflow: "drop-head" }, priority: 0, "apply-to": "queues" }]]);
@@ -61,20 +67,20 @@ describe("CreatePolicyDialog", () => {
   it("carries the settings to JSON and back, and keeps the JSON editor on a list", async () => {
     const { user } = open();
     await chooseSetting(user, "max-length");
-    await user.type(screen.getByRole("textbox", { name: "max-length" }), "7");
+    await fill(user, screen.getByRole("textbox", { name: "max-length" }), "7");
     await user.click(screen.getByRole("button", { name: "Custom key" }));
-    await user.type(screen.getByRole("textbox", { name: "Key" }), "x-list");
-    await user.type(screen.getByRole("textbox", { name: "x-list" }), "[[1,2]");
+    await fill(user, screen.getByRole("textbox", { name: "Key" }), "x-list");
+    await fill(user, screen.getByRole("textbox", { name: "x-list" }), "[1,2]");
     await user.click(screen.getByRole("button", { name: "JSON" }));
     const json = screen.getByRole("textbox", { name: "Definition JSON" });
     expect(json).toHaveValue('{\n  "max-length": 7,\n  "x-list": [\n    1,\n    2\n  ]\n}');
     await user.clear(json);
-    await user.type(json, "[[1]");
+    await fill(user, json, "[1]");
     await user.click(screen.getByRole("button", { name: "Settings" }));
     expect(screen.getByRole("alert")).toHaveTextContent("The definition must be a JSON object.");
     expect(screen.getByRole("textbox", { name: "Definition JSON" })).toBeInTheDocument();
     await user.clear(json);
-    await user.type(json, '{{"queue-mode": "lazy", "x-n": 3}');
+    await fill(user, json, '{"queue-mode": "lazy", "x-n": 3}');
     await user.click(screen.getByRole("button", { name: "Settings" }));
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
     expect(screen.getByRole("combobox", { name: "queue-mode" })).toHaveTextContent("lazy");
@@ -84,11 +90,11 @@ describe("CreatePolicyDialog", () => {
   it("warns about a pattern the interface can't read but sends it, and shows the broker's refusal with values kept", async () => {
     const refusal = "Validation failed\n\npattern should be regular expression but is invalid: (?i)^pol-[";
     const { fake, onClose, user } = open({}, { "PUT policies/%2F/bad": new Refusal(refusal) });
-    await user.type(screen.getByLabelText("Name"), "bad");
-    await user.type(screen.getByLabelText("Pattern"), "(?i)^pol-[[");
+    await fill(user, screen.getByLabelText("Name"), "bad");
+    await fill(user, screen.getByLabelText("Pattern"), "(?i)^pol-[");
     expect(screen.getByText("This does not look like a regular expression the browser can read; the broker decides.")).toBeInTheDocument();
     await chooseSetting(user, "expires");
-    await user.type(screen.getByRole("textbox", { name: "expires" }), "1000");
+    await fill(user, screen.getByRole("textbox", { name: "expires" }), "1000");
     await user.click(screen.getByRole("button", { name: "Create policy" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("pattern should be regular expression but is invalid");
     expect(fake.writes()).toHaveLength(1);
@@ -100,12 +106,12 @@ describe("CreatePolicyDialog", () => {
   it.each<[string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>, string]>([
     ["a priority that is not whole", async (user) => {
       await user.clear(screen.getByLabelText("Priority"));
-      await user.type(screen.getByLabelText("Priority"), "1.5");
+      await fill(user, screen.getByLabelText("Priority"), "1.5");
     }, "Priority is a whole number."],
     ["a key set twice", async (user) => {
       await user.click(screen.getByRole("button", { name: "Custom key" }));
-      await user.type(screen.getByRole("textbox", { name: "Key" }), "max-length");
-      await user.type(within(screen.getAllByRole("textbox", { name: "max-length" })[1].parentElement!).getByRole("textbox", { name: "max-length" }), "2");
+      await fill(user, screen.getByRole("textbox", { name: "Key" }), "max-length");
+      await fill(user, screen.getAllByRole("textbox", { name: "max-length" })[1], "2");
     }, "max-length is set twice."],
     ["an empty value", async (user) => {
       await user.clear(screen.getByRole("textbox", { name: "max-length" }));
@@ -113,14 +119,14 @@ describe("CreatePolicyDialog", () => {
     ["a definition that is not an object", async (user) => {
       await user.click(screen.getByRole("button", { name: "JSON" }));
       await user.clear(screen.getByRole("textbox", { name: "Definition JSON" }));
-      await user.type(screen.getByRole("textbox", { name: "Definition JSON" }), "[[]");
+      await fill(user, screen.getByRole("textbox", { name: "Definition JSON" }), "[]");
     }, "The definition must be a JSON object."],
   ])("stops on %s with nothing sent", async (_case, act, message) => {
     const { fake, user } = open();
-    await user.type(screen.getByLabelText("Name"), "p");
-    await user.type(screen.getByLabelText("Pattern"), "^p");
+    await fill(user, screen.getByLabelText("Name"), "p");
+    await fill(user, screen.getByLabelText("Pattern"), "^p");
     await chooseSetting(user, "max-length");
-    await user.type(screen.getByRole("textbox", { name: "max-length" }), "1");
+    await fill(user, screen.getByRole("textbox", { name: "max-length" }), "1");
     await act(user);
     await user.click(screen.getByRole("button", { name: "Create policy" }));
     expect(await screen.findByRole("alert")).toHaveTextContent(message);
@@ -129,10 +135,10 @@ describe("CreatePolicyDialog", () => {
 
   it("refuses a new policy whose name is taken in that vhost", async () => {
     const { fake, user } = open({}, { "GET policies/%2F/taken": { name: "taken" } });
-    await user.type(screen.getByLabelText("Name"), "taken");
-    await user.type(screen.getByLabelText("Pattern"), ".*");
+    await fill(user, screen.getByLabelText("Name"), "taken");
+    await fill(user, screen.getByLabelText("Pattern"), ".*");
     await chooseSetting(user, "message-ttl");
-    await user.type(screen.getByRole("textbox", { name: "message-ttl" }), "10");
+    await fill(user, screen.getByRole("textbox", { name: "message-ttl" }), "10");
     await user.click(screen.getByRole("button", { name: "Create policy" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("A policy named taken already exists in /. Edit that one instead.");
     expect(fake.writes()).toEqual([]);
@@ -146,7 +152,7 @@ describe("CreatePolicyDialog", () => {
     expect(screen.getByRole("combobox", { name: "Virtual host" })).toBeDisabled();
     expect(screen.getByRole("textbox", { name: "x-n" })).toHaveValue("[1]");
     await user.clear(screen.getByRole("textbox", { name: "max-length" }));
-    await user.type(screen.getByRole("textbox", { name: "max-length" }), "abc");
+    await fill(user, screen.getByRole("textbox", { name: "max-length" }), "abc");
     await user.click(screen.getByRole("button", { name: "Remove x-n" }));
     await user.click(screen.getByRole("button", { name: "Save policy" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());

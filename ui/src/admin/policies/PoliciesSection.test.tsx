@@ -49,6 +49,12 @@ beforeEach(() => {
   useConfirmStore.setState({ pending: null });
   useDialogStore.setState({ open: null });
 });
+/** Types a whole text at once, as a paste does: the form sees one input event, not one per letter. */
+async function fill(user: ReturnType<typeof userEvent.setup>, field: HTMLElement, text: string) {
+  await user.click(field);
+  await user.paste(text);
+}
+
 afterEach(() => dropLive(""));
 
 describe("PoliciesSection", () => {
@@ -84,11 +90,11 @@ describe("PoliciesSection", () => {
   it("filters by name, vhost or pattern and says when nothing matches", async () => {
     broker();
     const user = await showPolicies();
-    await user.type(screen.getByRole("searchbox", { name: "Filter by name, vhost or pattern" }), "(?i");
+    await fill(user, screen.getByRole("searchbox", { name: "Filter by name, vhost or pattern" }), "(?i");
     const grid = screen.getByRole("grid", { name: "Policies" });
     expect(grid).toHaveTextContent("caseless");
     expect(grid).not.toHaveTextContent("pol-limit");
-    await user.type(screen.getByRole("searchbox"), "zzz");
+    await fill(user, screen.getByRole("searchbox"), "zzz");
     expect(screen.getByText("No policies match.")).toBeInTheDocument();
   });
 
@@ -101,7 +107,7 @@ describe("PoliciesSection", () => {
     expect(dialog).toHaveTextContent("Queues and exchanges in / matching ^pol- lose what this policy gave them, immediately.");
     const confirm = within(dialog).getByRole("button", { name: "Delete policy" });
     expect(confirm).toBeDisabled();
-    await user.type(within(dialog).getByRole("textbox"), "pol-limit");
+    await fill(user, within(dialog).getByRole("textbox"), "pol-limit");
     await user.click(confirm);
     await waitFor(() => expect(fake.writes()).toEqual([["DELETE policies/%2F/pol-limit", null]]));
     expect(toast.success).toHaveBeenCalledWith("Policy deleted", { description: "pol-limit on /" });

@@ -26,16 +26,22 @@ async function choose(user: ReturnType<typeof userEvent.setup>, label: string, o
 }
 
 beforeEach(() => useTabsStore.setState({ tabs: [], activeTabId: null }));
+/** Types a whole text at once, as a paste does: the form sees one input event, not one per letter. */
+async function fill(user: ReturnType<typeof userEvent.setup>, field: HTMLElement, text: string) {
+  await user.click(field);
+  await user.paste(text);
+}
+
 afterEach(() => dropLive(""));
 
 describe("CreateShovelDialog", () => {
   it("creates a queue-to-queue shovel on this broker and opens the section on it", async () => {
     const { fake, onClose, user } = open();
     expect(screen.getByLabelText("Name")).toHaveFocus();
-    await user.type(screen.getByLabelText("Name"), "move");
+    await fill(user, screen.getByLabelText("Name"), "move");
     expect(end("Source").getByLabelText("URI")).toHaveValue("amqp://");
-    await user.type(end("Source").getByLabelText("Queue"), "sv-src");
-    await user.type(end("Destination").getByLabelText("Queue"), "sv-dest");
+    await fill(user, end("Source").getByLabelText("Queue"), "sv-src");
+    await fill(user, end("Destination").getByLabelText("Queue"), "sv-dest");
     await waitFor(() => expect(screen.getByRole("combobox", { name: "Virtual host" })).toHaveTextContent("/"));
     await user.click(screen.getByRole("button", { name: "Create shovel" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
@@ -64,11 +70,11 @@ describe("CreateShovelDialog", () => {
 
   it("refuses no-ack with a numeric delete-after before sending anything", async () => {
     const { fake, user } = open();
-    await user.type(screen.getByLabelText("Name"), "move");
-    await user.type(end("Source").getByLabelText("Queue"), "a");
+    await fill(user, screen.getByLabelText("Name"), "move");
+    await fill(user, end("Source").getByLabelText("Queue"), "a");
     await choose(user, "Acknowledgement mode", "no-ack");
     await choose(user, "Delete after", "after N messages");
-    await user.type(screen.getByLabelText("Messages"), "50");
+    await fill(user, screen.getByLabelText("Messages"), "50");
     await user.click(screen.getByRole("button", { name: "Create shovel" }));
     expect(await screen.findByRole("alert")).toHaveTextContent("The broker refuses no-ack with a numeric delete-after. Use on-confirm or on-publish.");
     expect(fake.writes()).toEqual([]);
@@ -81,7 +87,7 @@ describe("CreateShovelDialog", () => {
     expect(end("Source").getByLabelText("Routing key")).toHaveValue("k");
     expect(screen.getByLabelText("Messages")).toHaveValue("5");
     await user.click(end("Source").getByRole("button", { name: "Queue" }));
-    await user.type(end("Source").getByLabelText("Queue"), "q");
+    await fill(user, end("Source").getByLabelText("Queue"), "q");
     await user.click(screen.getByRole("button", { name: "Save shovel" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     const [[, body]] = fake.writes();
@@ -94,10 +100,10 @@ describe("CreateShovelDialog", () => {
   it("shows a refused URI with its password masked and keeps the typed values", async () => {
     const typed = "amqp://bob:s3cret@localhost:notaport";
     const { onClose, user } = open({}, { "PUT parameters/shovel/%2F/bad": new Refusal(`Validation failed\n\n&quot;${typed}&quot; not a valid URI`) });
-    await user.type(screen.getByLabelText("Name"), "bad");
+    await fill(user, screen.getByLabelText("Name"), "bad");
     await user.clear(end("Source").getByLabelText("URI"));
-    await user.type(end("Source").getByLabelText("URI"), typed);
-    await user.type(end("Source").getByLabelText("Queue"), "a");
+    await fill(user, end("Source").getByLabelText("URI"), typed);
+    await fill(user, end("Source").getByLabelText("Queue"), "a");
     await user.click(screen.getByRole("button", { name: "Create shovel" }));
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent('"amqp://bob:***@localhost:notaport" not a valid URI');

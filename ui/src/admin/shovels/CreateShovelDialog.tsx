@@ -4,12 +4,12 @@ import { useId, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { Button } from "../../kit/Button";
 import { Input } from "../../kit/Input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../kit/Select";
 import { Switch } from "../../kit/Switch";
 import { invalidateLive } from "../../data/liveCache";
 import { DialogFrame } from "../../shell/dialogs/DialogFrame";
 import type { ObjectDialogProps } from "../../shell/dialogs/dialogKinds";
 import { openTab } from "../../shell/tabs/openTab";
+import { ChoiceSelect } from "../shared/ChoiceSelect";
 import { FormField, FormRow } from "../shared/FormField";
 import { FormMessage } from "../shared/FormMessage";
 import { NameSelect } from "../shared/NameSelect";
@@ -20,23 +20,6 @@ import { ShovelEndFields } from "./ShovelEndFields";
 import { deleteAfterOptions, shovelAckModes, shovelFormOf, type DeleteAfter } from "./shovelForm";
 import type { ShovelDefinition } from "./shovelRows";
 import { saveShovel } from "./saveShovel";
-
-function Choice<T extends string>({ label, value, onChange, options }: { label: string; value: T; onChange: (value: T) => void; options: readonly { value: T; label: string }[] }) {
-  return (
-    <Select value={value} onValueChange={(next) => onChange(next as T)}>
-      <SelectTrigger size="sm" aria-label={label} className="w-full">
-        <SelectValue />
-      </SelectTrigger>
-      <SelectContent position="popper">
-        {options.map((option) => (
-          <SelectItem key={option.value} value={option.value}>
-            {option.label}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
-  );
-}
 
 const ackOptions = shovelAckModes.map((mode) => ({ value: mode, label: mode }));
 
@@ -117,12 +100,12 @@ export default function CreateShovelDialog({ context, onClose }: ObjectDialogPro
             <Input id={`${id}-prefetch`} inputMode="numeric" value={prefetch} onChange={(event) => setPrefetch(event.target.value)} />
           </FormField>
           <FormField label="Acknowledgement mode">
-            <Choice label="Acknowledgement mode" value={ackMode} onChange={setAckMode} options={ackOptions} />
+            <ChoiceSelect label="Acknowledgement mode" value={ackMode} onChange={setAckMode} options={ackOptions} />
           </FormField>
         </FormRow>
         <FormRow>
           <FormField label="Delete after" help="When the shovel removes itself.">
-            <Choice label="Delete after" value={deleteAfter} onChange={setDeleteAfter} options={deleteAfterOptions} />
+            <ChoiceSelect label="Delete after" value={deleteAfter} onChange={setDeleteAfter} options={deleteAfterOptions} />
           </FormField>
           {deleteAfter === "count" ? (
             <FormField label="Messages" htmlFor={`${id}-messages`}>
