@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 using namespace velmora::test_support;
 
@@ -62,6 +64,27 @@ TEST_F(DefinitionsCommandsTest, AnEmptyAnswerIsExportedAsNull)
     ASSERT_EQ(empty.requests().size(), 1u);
     EXPECT_TRUE(empty.requests()[0].starts_with("GET /api/definitions HTTP/1.1\r\n")) << empty.requests()[0];
     EXPECT_TRUE(m_log.lines().empty());
+}
+
+unsigned permissions_of(std::filesystem::path const& path)
+{
+    struct stat attributes {};
+    ::stat(path.c_str(), &attributes);
+    return attributes.st_mode & 0777;
+}
+
+TEST_F(DefinitionsCommandsTest, TheFileIsTheOwnersAloneAndReplacesTheOldOneWhole)
+{
+    LoopbackHttpStub stub(LoopbackHttpStub::Mode::Answer, 200, R"({"users":[{"name":"a","password_hash":"h"}],"parameters":[]})");
+    open_session_on(stub);
+    auto const destination = m_files.path() / "defs.json";
+    std::ofstream(destination) << "an older, much longer export that must not survive in part";
+    ::chmod(destination.c_str(), 0644);
+    ASSERT_FALSE(export_to(destination).is_error());
+    EXPECT_EQ(permissions_of(destination), 0600u);
+    EXPECT_EQ(read_file(destination), "{\n  \"users\": [\n    {\n      \"name\": \"a\",\n      \"password_hash\": \"h\"\n    }\n  ],\n  \"parameters\": []\n}");
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_files.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(DefinitionsCommandsTest, AnAnswerThatIsNotJsonWritesNoFile)

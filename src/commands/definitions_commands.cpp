@@ -28,7 +28,9 @@ Task<Result<void>> export_document(AppState& state, std::string const& session_i
             co_return AppError::request(fmt::format("not JSON: {}", parsed.error().to_string()));
         document = parsed.release_value();
     }
-    co_return write_file_in_place(destination, write_json(document, JsonLayout::Pretty));
+    // The document holds password hashes and the clear passwords of shovel and upstream URIs: the file
+    // is the owner's alone, written whole beside the target and renamed over it.
+    co_return replace_file_atomically(destination, write_json(document, JsonLayout::Pretty));
 }
 
 Task<Result<void>> import_document(AppState& state, std::string const& session_id, std::optional<std::string> const& vhost, std::string const& source)

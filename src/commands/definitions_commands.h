@@ -14,7 +14,8 @@ namespace velmora {
 std::string definitions_path(std::optional<std::string> const& vhost);
 
 // Reads the definitions of the cluster (or of one virtual host) and writes them pretty-printed to the file,
-// in the broker's member order; an empty answer is written as null. Failures are logged.
+// in the broker's member order, readable by the owner only; an empty answer is written as null. Failures
+// are logged.
 Task<Result<void>> export_definitions(AppState& state, std::string session_id, std::optional<std::string> vhost, std::string destination);
 
 // Posts the file's JSON document to the broker as it is; a file that isn't JSON is refused before anything is
