@@ -25,7 +25,7 @@ export default {
       assert.equal(row[2], flags.find((flag) => flag.name === row[1]).state);
     assert.equal(await session.execute('return [...document.querySelectorAll("[role=grid] button")].filter((b) => b.textContent === "Enable").length;'), 0,
       'no enabled flag offers Enable');
-    await page.waitText('the first flag in the inspector', '[aria-label="Feature flag"] header', (text) => text.includes(rows[0][1]));
+    await page.waitInspector('Feature flag', rows[0][1]);
     await t.screenshot(session, 'feature-flags');
 
     await page.click('Deprecated features 0');

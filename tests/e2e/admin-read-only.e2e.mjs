@@ -32,7 +32,7 @@ export default {
     await openAdmin(t, session, 'Admin read-only', 'Users');
     // Other scenarios' users come and go on the shared broker: the session's own stays.
     await page.pressRow('Users', peer.user);
-    await page.waitText('the session user in the inspector', '[aria-label=User] header', (text) => text.includes(peer.user));
+    await page.waitInspector('User', peer.user);
     const users = await session.execute(writeControlsScript, ['users', [
       'New user', 'Delete', 'administrator', 'monitoring', 'Change password', 'Set password', 'Remove password', 'Grant', 'Set', 'Clear',
     ]]);

@@ -65,7 +65,8 @@ export default {
     await page.click('Create user', '[role=dialog]');
     await page.dialogClosed();
     const inspector = '[aria-label=User]';
-    await page.waitText('the new user in the inspector', `${inspector} header`, (text) => text.includes(user));
+    // The new user is selected once the list has it; before that the first row is.
+    await page.waitInspector('User', user);
 
     let stored = (await api.get(`users/${user}`)).json;
     assert.deepEqual(stored.tags, ['management', 'monitoring']);

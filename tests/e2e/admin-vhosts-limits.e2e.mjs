@@ -38,7 +38,7 @@ export default {
     assert.equal(created.default_queue_type, 'quorum');
     await t.waitForLogLine('of the grant to the session\'s user', (line) => line.message.startsWith(`PUT permissions/${encoded}/${peer.user} `));
     await page.waitRows('Virtual hosts', (rows) => rows.some((row) => row[1] === vhost), 'the new vhost in the table');
-    await page.waitText('the new vhost in the inspector', '[aria-label="Virtual host"] header', (text) => text.includes(vhost));
+    await page.waitInspector('Virtual host', vhost);
     await t.screenshot(session, 'vhosts');
 
     // One queue in it, then a limit of one from the Limits section.
@@ -69,7 +69,7 @@ export default {
 
     // Deleting the vhost waits for its name; the new vhost is still the one selected.
     await openAdmin(t, session, 'Admin production', 'Virtual hosts');
-    await page.waitText('the vhost in the inspector', '[aria-label="Virtual host"] header', (text) => text.includes(vhost));
+    await page.waitInspector('Virtual host', vhost);
     await page.click('Delete', '[aria-label="Virtual host"] header');
     let question = await page.waitDialog('the delete question', (dialog) => dialog.title === `Delete virtual host ${vhost}`);
     assert.match(question.text, /Admin production is production\. Type/);

@@ -178,6 +178,9 @@ export function pageDriver(t, session, windowId) {
       return seen && predicate(seen) ? seen : null;
     }),
     dialogClosed: () => t.waitFor('the dialog to close', async () => (await driver.dialog()) === null),
+    /** Waits until the inspector with this label shows exactly this object. */
+    waitInspector: (label, title) => t.waitFor(`${title} in the ${label} inspector`, () => session.execute(
+      'return document.querySelector(\'[aria-label="\' + CSS.escape(arguments[0]) + \'"] header > div > div\')?.textContent === arguments[1];', [label, title])),
     text: (selector) => session.execute('return document.querySelector(arguments[0])?.textContent ?? null;', [selector]),
     waitText: (what, selector, predicate) => t.waitFor(what, async () => {
       const text = await driver.text(selector);
