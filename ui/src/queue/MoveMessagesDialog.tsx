@@ -85,6 +85,8 @@ export default function MoveMessagesDialog({ context, onClose }: ObjectDialogPro
   const [search, setSearch] = useState("");
   const [result, setResult] = useState<TransferResult | null>(null);
   const formId = useId();
+  const exchangeId = useId();
+  const routingKeyId = useId();
 
   const readOnly = useConnectionsStore((state) => state.profiles.find((entry) => entry.id === connectionId)?.readOnly ?? false);
   const amqp = useConnectionsStore(() => amqpEnabled(connectionId));
@@ -203,25 +205,31 @@ export default function MoveMessagesDialog({ context, onClose }: ObjectDialogPro
           {choice.target === "exchange" ? (
             <div className="flex flex-col gap-1.5">
               <div className="flex gap-3">
-                <label className="flex flex-1 flex-col gap-1.5 text-sm font-medium">
-                  Exchange
+                <div className="flex flex-1 flex-col gap-1.5">
+                  <label htmlFor={exchangeId} className="text-sm font-medium">
+                    Exchange
+                  </label>
                   <Input
+                    id={exchangeId}
                     value={choice.exchange}
                     onChange={(event) => change({ exchange: event.target.value })}
                     placeholder={'"" is the default exchange'}
                     spellCheck={false}
                     className={dataFont}
                   />
-                </label>
-                <label className="flex flex-1 flex-col gap-1.5 text-sm font-medium">
-                  Routing key
+                </div>
+                <div className="flex flex-1 flex-col gap-1.5">
+                  <label htmlFor={routingKeyId} className="text-sm font-medium">
+                    Routing key
+                  </label>
                   <Input
+                    id={routingKeyId}
                     value={choice.routingKey}
                     onChange={(event) => change({ routingKey: event.target.value })}
                     spellCheck={false}
                     className={dataFont}
                   />
-                </label>
+                </div>
               </div>
               {backToSource !== null ? <p className="text-sm text-danger">{backToSource}</p> : null}
             </div>
