@@ -40,7 +40,7 @@ const targetOptions = [
   { value: "origin", label: "Back to origin" },
 ] as const;
 
-const sectionLabel = "text-sm font-medium text-fg";
+const sectionLabel = "shrink-0 text-sm font-medium whitespace-nowrap text-fg";
 
 interface SourceQueue {
   messages_ready?: number;
@@ -182,7 +182,7 @@ export default function MoveMessagesDialog({ context, onClose }: ObjectDialogPro
           {choice.target === "queue" ? (
             <div className="flex flex-col gap-1.5">
               <div className="flex items-center gap-2">
-                <span className={cn(sectionLabel, "min-w-0 flex-1 truncate")}>
+                <span className="min-w-0 flex-1 truncate text-sm font-medium text-fg">
                   Destination queue{" "}
                   {choice.destination !== "" ? (
                     <>
@@ -190,7 +190,7 @@ export default function MoveMessagesDialog({ context, onClose }: ObjectDialogPro
                     </>
                   ) : null}
                 </span>
-                <FilterInput value={search} onChange={setSearch} placeholder="Search queues" className="w-48" />
+                <FilterInput value={search} onChange={setSearch} placeholder="Search queues" className="!w-48" />
               </div>
               <QueuePicker
                 connectionId={connectionId}
@@ -249,7 +249,8 @@ export default function MoveMessagesDialog({ context, onClose }: ObjectDialogPro
                 inputMode="numeric"
                 value={choice.firstText}
                 onChange={(event) => change({ firstText: event.target.value })}
-                className={cn(dataFont, "h-7 w-24")}
+                className={cn(dataFont, "shrink-0")}
+                style={{ width: 96, height: 28 }}
               />
             ) : null}
           </div>
