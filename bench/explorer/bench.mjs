@@ -153,6 +153,14 @@ await runBench('explorer-bench', options, async (t) => {
     if (result.error)
       throw new Error(result.error);
     result.framePaint = await session.executeAsync(framePaintScript);
+    // The same opening with the answer still cached: what showing the rows costs without the request.
+    await rowAction(t, session, 'Queues', 'click', { after: vhost, part: 'chevron' });
+    await waitTree(t, session, 'the Queues group closed', (rows) => rows.some((row) => row.slot === 'group-row' && row.label === 'Queues' && row.expanded === 'false'));
+    const warm = await session.executeAsync(openGroupScript);
+    if (warm.error)
+      throw new Error(warm.error);
+    result.warm = warm.ms;
+    result.warmShown = warm.shown;
     // Cold again for the next round: the group closed, the connection's cache dropped by a reconnect.
     await rowAction(t, session, 'Queues', 'click', { after: vhost, part: 'chevron' });
     await t.waitFor('the disconnect', () => session.execute(disconnectScript, [name]));
@@ -180,6 +188,7 @@ await runBench('explorer-bench', options, async (t) => {
     `  app, chevron click to "500+" and the first rows painted: median ${ms(appMedian)} (min ${ms(Math.min(...results.app.map((r) => r.ms)))}, max ${ms(Math.max(...results.app.map((r) => r.ms)))})`,
     `    medians of its parts: the request leaves the page at ${ms(of('requestSent'))}; through the bridge and the app's HTTP client ${ms(of('requestMs'))};`,
     `    its body read ${ms(of('bodyMs'))}; rows in the document at ${ms(of('shown'))}`,
+    `  the same opening with the answer cached (no request): median ${ms(of('warm'))}, rows in the document at ${ms(of('warmShown'))}`,
     `  the web view painting a one-line change, for comparison: median ${ms(of('framePaint'))}`,
     `  bare GET of the same page, kept-alive connection: median ${ms(referenceMedian)} (${results.reference[0].bytes.toLocaleString('en-US')} bytes)`,
     `  ratio app / bare GET: ${ratio.toFixed(2)} (goal ${goal} or better: ${ratio <= goal ? 'met' : 'NOT met'})`,
