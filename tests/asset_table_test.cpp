@@ -23,7 +23,7 @@ TEST(AssetTable, EmbedsEveryFileOfTheBuildOutputUnchanged)
         if (!entry.is_regular_file())
             continue;
         ++files;
-        auto const key = "/" + std::filesystem::relative(entry.path(), dist).generic_string();
+        auto const key = std::string("/").append(std::filesystem::relative(entry.path(), dist).generic_string());
         auto const bytes = table.get(key);
         ASSERT_TRUE(bytes.has_value()) << key;
         EXPECT_EQ(*bytes, test_support::read_file(entry.path())) << key;

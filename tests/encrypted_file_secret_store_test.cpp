@@ -317,7 +317,7 @@ TEST_F(EncryptedFileSecretStoreTest, DamagedEntriesFailAloneWithTheirOwnTexts)
         { "one byte more", base64_encode(valid + "x"), "aead error" },
         { "plaintext not UTF-8", base64_encode(seal_entry("ab\xff")), "invalid utf-8 sequence at byte offset 2" },
         { "unpadded", base64_encode(valid).substr(0, 47), "Invalid padding" },
-        { "URL-safe alphabet", "-" + base64_encode(valid).substr(1), "Invalid symbol 45, offset 0." },
+        { "URL-safe alphabet", std::string("-").append(base64_encode(valid).substr(1)), "Invalid symbol 45, offset 0." },
         { "line break", base64_encode(valid).substr(0, 20) + "\n" + base64_encode(valid).substr(20), "Invalid symbol 10, offset 20." },
     };
     for (std::size_t index = 0; index < valid.size(); ++index) {

@@ -151,7 +151,7 @@ TEST(JsonWriterTest, StringEscapesAtEveryPositionAcrossWordBoundaries)
         }
     }
     for (std::size_t length = 0; length <= filler.size(); ++length)
-        EXPECT_EQ(write_json(JsonValue(filler.substr(0, length))), "\"" + std::string(filler.substr(0, length)) + "\"");
+        EXPECT_EQ(write_json(JsonValue(filler.substr(0, length))), std::string("\"").append(filler.substr(0, length)) + "\"");
 }
 
 TEST(JsonWriterTest, WhatItWritesReadsBackEvenFromBytesThatAreNotUtf8)

@@ -76,7 +76,8 @@ int main(int argc, char** argv)
             return 1;
         }
         Asset asset;
-        asset.key = "/" + std::filesystem::relative(it->path(), root).generic_string();
+        asset.key = "/";
+        asset.key += std::filesystem::relative(it->path(), root).generic_string();
         if (!compress(contents, asset.compressed)) {
             std::cerr << "embed_assets: cannot compress " << it->path() << "\n";
             return 1;

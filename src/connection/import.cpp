@@ -31,7 +31,9 @@ char const* yes_no(bool value)
     return value ? "yes" : "no";
 }
 
-Result<ConnectionProfile> save_new_profile(ConnectionStore& store, SecretStore& secrets, ConnectionProfileInput input)
+// Takes the entry's input by reference and moves it on once: GCC 12 at -O3 reads a by-value copy whose id was
+// just reset as "maybe uninitialized".
+Result<ConnectionProfile> save_new_profile(ConnectionStore& store, SecretStore& secrets, ConnectionProfileInput& input)
 {
     // An entry always becomes a new profile, whatever id it might carry.
     input.id.reset();
@@ -106,7 +108,7 @@ ImportSummary import_candidates(ConnectionStore& store, SecretStore& secrets, st
         auto const name = entry.input.name;
         if (entry.warning)
             summary.warnings.push_back(fmt::format("{}: {}", name, *entry.warning));
-        auto saved = save_new_profile(store, secrets, std::move(entry.input));
+        auto saved = save_new_profile(store, secrets, entry.input);
         if (saved.is_error()) {
             summary.errors.push_back(fmt::format("\"{}\" can't be saved: {}", name, mask_url_credentials(saved.error().display())));
             continue;
