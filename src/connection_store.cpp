@@ -15,9 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view file_name = "connections.json";
-
-
 JsonResult<std::vector<ConnectionProfile>> parse_profile_list(std::string_view text)
 {
     JsonReader reader(text);
@@ -100,7 +97,7 @@ Result<std::unique_ptr<ConnectionStore>> load_connection_store(std::filesystem::
     if (error)
         return AppError::io_from_errno(error.value());
 
-    auto file_path = data_folder / file_name;
+    auto file_path = data_folder / connection_store_file_name;
     if (TRY(query_file(file_path)) == FilePresence::Absent)
         return std::make_unique<ConnectionStore>(std::move(file_path), std::vector<ConnectionProfile> {});
 

@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+inline constexpr std::string_view connection_store_file_name = "connections.json";
+
 class ConnectionStore {
 public:
     // Runs under the write lock and may change the list in place; an error leaves the list as it was.

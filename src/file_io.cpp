@@ -2,9 +2,13 @@
 
 #include "encoding/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -14,17 +18,19 @@ namespace {
 // Closes the descriptor when it goes out of scope, keeping errno of the failure being reported.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            int const saved = errno;
-            ::close(m_fd);
-            errno = saved;
-        }
-    }
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) { }
+    ~FileDescriptor() { reset(); }
     FileDescriptor(FileDescriptor const&) = delete;
     FileDescriptor& operator=(FileDescriptor const&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
 
     int get() const { return m_fd; }
     // Closes now so that a failing close is reported.
@@ -36,8 +42,76 @@ public:
     }
 
 private:
+    void reset()
+    {
+        if (m_fd >= 0) {
+            int const saved = errno;
+            ::close(m_fd);
+            errno = saved;
+            m_fd = -1;
+        }
+    }
+
     int m_fd;
 };
+
+constexpr std::string_view temporary_suffix = ".tmp";
+// What mkstemps puts in place of "XXXXXX".
+constexpr std::size_t temporary_tag_length = 6;
+
+// A temporary file being written beside its target. `held` is a second descriptor of the same open file: it
+// keeps the lock after `file` is closed (to see close's error) until the temporary file has its final name.
+struct Temporary {
+    std::string name;
+    FileDescriptor file;
+    FileDescriptor held;
+};
+
+Result<Temporary> create_temporary(std::filesystem::path const& path)
+{
+    // Another process's start-up may be removing stale temporaries right now: one it took between mkstemps
+    // and flock has no name left, and is made again.
+    for (int attempt = 0;; ++attempt) {
+        Temporary temporary;
+        temporary.name = path.string();
+        temporary.name.append(".XXXXXX").append(temporary_suffix);
+        temporary.file = FileDescriptor(::mkstemps(temporary.name.data(), static_cast<int>(temporary_suffix.size())));
+        if (temporary.file.get() < 0)
+            return AppError::io_from_errno(errno);
+        temporary.held = FileDescriptor(::dup(temporary.file.get()));
+        struct stat metadata {};
+        if (temporary.held.get() < 0 || ::flock(temporary.held.get(), LOCK_EX) != 0 || ::fstat(temporary.held.get(), &metadata) != 0) {
+            int const error_number = errno;
+            ::unlink(temporary.name.c_str());
+            return AppError::io_from_errno(error_number);
+        }
+        if (metadata.st_nlink > 0 || attempt == 2)
+            return temporary;
+    }
+}
+
+void sync_folder_of(std::filesystem::path const& path)
+{
+    auto folder = path.parent_path();
+    FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
+}
+
+// "<file name>.XXXXXX.tmp" for one of `file_names`, as create_temporary names them.
+bool is_temporary_of(std::string_view name, std::span<std::string_view const> file_names)
+{
+    auto const is_tag_character = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    for (auto const file_name : file_names) {
+        if (name.size() != file_name.size() + 1 + temporary_tag_length + temporary_suffix.size() || !name.starts_with(file_name)
+            || name[file_name.size()] != '.' || !name.ends_with(temporary_suffix))
+            continue;
+        auto const tag = name.substr(file_name.size() + 1, temporary_tag_length);
+        if (std::all_of(tag.begin(), tag.end(), is_tag_character))
+            return true;
+    }
+    return false;
+}
 
 // The system reads a path only up to its first NUL byte, so such a path would reach another file than the
 // one named.
@@ -96,33 +170,74 @@ Result<std::string> read_file_text(std::filesystem::path const& path)
 Result<void> replace_file_atomically(std::filesystem::path const& path, std::string_view bytes)
 {
     TRY(check_no_nul(path));
-    auto temporary = path;
-    temporary += ".XXXXXX.tmp";
-    std::string name = temporary.string();
-    FileDescriptor file(::mkstemps(name.data(), 4));
-    if (file.get() < 0)
-        return AppError::io_from_errno(errno);
+    auto temporary = TRY(create_temporary(path));
     auto fail = [&](int error_number) -> Result<void> {
-        ::unlink(name.c_str());
+        ::unlink(temporary.name.c_str());
         return AppError::io_from_errno(error_number);
     };
-    // mkstemps creates the file readable by the owner only, which suits every file we keep.
-    if (auto written = write_all(file.get(), bytes); written.is_error()) {
-        ::unlink(name.c_str());
+    if (auto written = write_all(temporary.file.get(), bytes); written.is_error()) {
+        ::unlink(temporary.name.c_str());
         return written;
     }
-    if (::fsync(file.get()) != 0)
+    if (::fsync(temporary.file.get()) != 0)
         return fail(errno);
-    if (!file.close())
+    if (!temporary.file.close())
         return fail(errno);
-    if (::rename(name.c_str(), path.c_str()) != 0)
+    if (::rename(temporary.name.c_str(), path.c_str()) != 0)
         return fail(errno);
     // Make the rename itself durable; a folder that cannot be synced does not undo the write.
-    auto folder = path.parent_path();
-    FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        ::fsync(directory.get());
+    sync_folder_of(path);
     return {};
+}
+
+Result<bool> create_file_exclusively(std::filesystem::path const& path, std::span<unsigned char const> bytes)
+{
+    TRY(check_no_nul(path));
+    auto temporary = TRY(create_temporary(path));
+    auto fail = [&](int error_number) -> Result<bool> {
+        ::unlink(temporary.name.c_str());
+        return AppError::io_from_errno(error_number);
+    };
+    if (auto written = write_all(temporary.file.get(), std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size())); written.is_error()) {
+        ::unlink(temporary.name.c_str());
+        return written.release_error();
+    }
+    if (::fsync(temporary.file.get()) != 0)
+        return fail(errno);
+    if (!temporary.file.close())
+        return fail(errno);
+    int const linked = ::link(temporary.name.c_str(), path.c_str());
+    int const link_error = errno;
+    ::unlink(temporary.name.c_str());
+    if (linked == 0) {
+        sync_folder_of(path);
+        return true;
+    }
+    if (link_error == EEXIST)
+        return false;
+    return AppError::io_from_errno(link_error);
+}
+
+std::vector<std::string> remove_stale_temporaries(std::filesystem::path const& folder, std::span<std::string_view const> file_names)
+{
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        auto const name = it->path().filename().string();
+        if (!is_temporary_of(name, file_names))
+            continue;
+        // Only a temporary that no writer holds is stale; a link or anything but a plain file is not ours.
+        FileDescriptor file(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat metadata {};
+        if (file.get() < 0 || ::fstat(file.get(), &metadata) != 0 || !S_ISREG(metadata.st_mode))
+            continue;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 Result<void> write_file_in_place(std::filesystem::path const& path, std::string_view bytes)

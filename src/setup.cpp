@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "logging.h"
 #include "panic.h"
+#include "platform/window_state.h"
 #include "secrets/encrypted_file_secret_store.h"
 #include "secrets/keychain_secret_store.h"
 #include "window_size.h"
@@ -33,6 +34,23 @@ constexpr std::string_view build_kind = "release";
 #else
 constexpr std::string_view build_kind = "debug";
 #endif
+
+constexpr std::string_view sidebar_layout_file_name = "sidebar_layout.json";
+
+// Every file the program keeps in the data folder by replacing it whole.
+constexpr std::string_view own_data_files[] = { connection_store_file_name, EncryptedFileSecretStore::file_name,
+    EncryptedFileSecretStore::key_file_name, KnownHosts::file_name, window_size::file_name, window_state_file_name,
+    sidebar_layout_file_name };
+
+// A save killed mid-write leaves its temporary file behind; the next start removes it.
+void remove_interrupted_saves(std::filesystem::path const& data_folder)
+{
+    auto const removed = remove_stale_temporaries(data_folder, own_data_files);
+    if (removed.empty())
+        return;
+    log_info(log_target::state, "removed {} temporary {} left by an interrupted save: {}", removed.size(),
+        removed.size() == 1 ? "file" : "files", fmt::join(removed, ", "));
+}
 
 void start_show_window_fallback(std::shared_ptr<MainWindow> window)
 {
@@ -93,6 +111,7 @@ Result<ChosenSecretStore, StartupFailure> choose_secret_store(std::filesystem::p
 // The start-up steps after the data folder is known, in their fixed order; the first failure ends them.
 Result<StateRegistry, StartupFailure> build_state(AppHandle& app, std::filesystem::path const& data_folder)
 {
+    remove_interrupted_saves(data_folder);
     restore_window_size(app, data_folder);
     if (auto window = app.main_window())
         start_show_window_fallback(std::move(window));
@@ -114,7 +133,7 @@ Result<StateRegistry, StartupFailure> build_state(AppHandle& app, std::filesyste
     registry.state->secrets_in_file = secrets.in_file;
 
     TRY(as_startup_step(create_data_folder(data_folder)));
-    registry.store = std::make_shared<SidebarLayoutStore>(SidebarLayoutStore { data_folder / "sidebar_layout.json" });
+    registry.store = std::make_shared<SidebarLayoutStore>(SidebarLayoutStore { data_folder / sidebar_layout_file_name });
     return registry;
 }
 

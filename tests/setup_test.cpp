@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "file_io.h"
 #include "platform/headless_app.h"
 #include "support/fake_app.h"
 #include "support/files.h"
@@ -7,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test_support;
@@ -293,6 +300,79 @@ TEST_F(SetupTest, AKeyFileThatCantBeUsedEndsStartUp)
             EXPECT_EQ(read_file(data() / "secret.key"), before);
         }
     }
+}
+
+// Waits (10 s at most) until a file named "<file_name>.*" appears in the watched folder.
+bool wait_for_created(int inotify, std::string_view file_name)
+{
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd ready { inotify, POLLIN, 0 };
+        if (::poll(&ready, 1, 10000) != 1)
+            return false;
+        auto const length = ::read(inotify, buffer, sizeof buffer);
+        if (length <= 0)
+            return false;
+        for (char* at = buffer; at < buffer + length;) {
+            auto const* event = reinterpret_cast<inotify_event const*>(at);
+            if (event->len > 0 && std::string_view(event->name).starts_with(fmt::format("{}.", file_name)))
+                return true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+}
+
+// Kills a process that saves the profile file over and over (SIGKILL, as soon as a save has made its temporary
+// file) and answers the temporary files it left.
+std::vector<std::string> kill_a_save(std::filesystem::path const& folder)
+{
+    auto const target = folder / "connections.json";
+    // A valid profile list, large enough that writing it takes a while.
+    std::string const text = "[]" + std::string(std::size_t(16) << 20, ' ');
+    int const inotify = ::inotify_init1(IN_CLOEXEC);
+    if (inotify < 0 || ::inotify_add_watch(inotify, folder.c_str(), IN_CREATE) < 0)
+        return {};
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (int round = 0; round < 1000; ++round)
+            (void)replace_file_atomically(target, text);
+        ::_exit(0);
+    }
+    bool const created = wait_for_created(inotify, "connections.json");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(inotify);
+    std::vector<std::string> left;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+        auto const name = entry.path().filename().string();
+        if (created && name.starts_with("connections.json.") && name.ends_with(".tmp") && name.size() == std::string_view("connections.json.XXXXXX.tmp").size())
+            left.push_back(name);
+    }
+    return left;
+}
+
+TEST_F(SetupTest, TheStartAfterASaveWasKilledRemovesTheTemporaryFilesOfItsOwnFilesOnly)
+{
+    write_data_file("connections.json", "[]");
+    write_data_file("secrets.enc.json.AitPRM.tmp", "{}");
+    write_data_file("notes.txt.K616iU.tmp", "another program's");
+    write_data_file("connections.json.tmp", "the user's");
+    // The kill lands while the temporary file exists, except when the save happened to finish just then.
+    std::vector<std::string> left;
+    for (int attempt = 0; attempt < 20 && left.empty(); ++attempt)
+        left = kill_a_save(data());
+    ASSERT_EQ(left.size(), 1u) << "no save was killed mid-write";
+
+    HeadlessApp app(1);
+    auto registry = setup_app(app);
+    ASSERT_FALSE(registry.is_error()) << registry.error().text;
+    EXPECT_TRUE(registry.value().state->connection_store->list_profiles().empty());
+    EXPECT_EQ(data_entries(), (std::vector<std::string> { "connections.json", "connections.json.tmp", "notes.txt.K616iU.tmp", "secret.key" }));
+    EXPECT_EQ(m_log.lines(),
+        (std::vector<std::string> { startup_line(),
+            fmt::format("INFO  [state] removed 2 temporary files left by an interrupted save: {}, secrets.enc.json.AitPRM.tmp", left[0]),
+            profiles_line(), secrets_line() }));
 }
 
 }

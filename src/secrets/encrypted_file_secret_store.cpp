@@ -11,10 +11,8 @@
 #include <mutex>
 #include <system_error>
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -33,59 +31,18 @@ SecretFailure io_failure(AppError const& error)
     return SecretFailure { error.text() };
 }
 
-bool write_all(int fd, std::span<unsigned char const> bytes)
-{
-    while (!bytes.empty()) {
-        auto const written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void sync_folder(std::filesystem::path const& folder)
-{
-    int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Puts a new random key in place, whole or not at all. The key goes to a private temporary file (mode 0600),
-// is synced, and is then hard-linked under the final name: the link fails when a key file already exists, so
-// an existing key is never replaced, and a process starting at the same moment never reads half a key.
-// When another process made the file first, its key is the one to use and this call succeeds too.
+// Puts a new random key in place, whole or not at all, and never over an existing key (a process starting at
+// the same moment never reads half a key). When another process made the file first, its key is the one to use
+// and this call succeeds too.
 Result<void, SecretFailure> create_key_file(std::filesystem::path const& key_path)
 {
-    std::string temporary = key_path.string() + ".XXXXXX";
-    int const fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return os_failure(errno);
     std::array<unsigned char, AesGcm::key_size> key {};
     fill_random(key);
-    bool const written = write_all(fd, key) && ::fsync(fd) == 0;
-    int const write_error = errno;
+    auto created = create_file_exclusively(key_path, key);
     wipe_bytes(key);
-    if (::close(fd) != 0 || !written) {
-        int const error_number = written ? errno : write_error;
-        ::unlink(temporary.c_str());
-        return os_failure(error_number);
-    }
-    int const linked = ::link(temporary.c_str(), key_path.c_str());
-    int const link_error = errno;
-    ::unlink(temporary.c_str());
-    if (linked == 0) {
-        sync_folder(key_path.parent_path());
-        return {};
-    }
-    if (link_error == EEXIST)
-        return {};
-    return os_failure(link_error);
+    if (created.is_error())
+        return io_failure(created.error());
+    return {};
 }
 
 Result<std::string, SecretFailure> read_key_file(std::filesystem::path const& key_path)
@@ -130,7 +87,7 @@ Result<std::shared_ptr<EncryptedFileSecretStore>, SecretFailure> EncryptedFileSe
     // Only a key file that is not there is made anew. Any other reason the system can't describe the
     // path (a loop of links, a folder it may not search) is a failure: taking it for absence could put a
     // new key over the one every stored entry was encrypted with.
-    auto const key_path = data_folder / "secret.key";
+    auto const key_path = data_folder / key_file_name;
     struct stat metadata {};
     if (::stat(key_path.c_str(), &metadata) != 0) {
         if (errno != ENOENT)
@@ -143,7 +100,7 @@ Result<std::shared_ptr<EncryptedFileSecretStore>, SecretFailure> EncryptedFileSe
     wipe_bytes(key);
     if (cipher.is_error())
         return SecretFailure { cipher.error().text };
-    return std::shared_ptr<EncryptedFileSecretStore>(new EncryptedFileSecretStore(data_folder / "secrets.enc.json", cipher.release_value()));
+    return std::shared_ptr<EncryptedFileSecretStore>(new EncryptedFileSecretStore(data_folder / file_name, cipher.release_value()));
 }
 
 Result<StringMap, SecretFailure> EncryptedFileSecretStore::load_secret_map() const

@@ -19,6 +19,9 @@ namespace velmora {
 // stored or read stay in memory and are served from there for the rest of its life, even if the file changes.
 class EncryptedFileSecretStore final : public SecretStore {
 public:
+    static constexpr std::string_view file_name = "secrets.enc.json";
+    static constexpr std::string_view key_file_name = "secret.key";
+
     // Creates the data folder, then reads "secret.key" or, when there is none, makes one of 32 random bytes.
     // The file is never replaced once it exists. "secrets.enc.json" is not read here. The failure text is the
     // system's, or "secret.key is corrupt (wrong length)".

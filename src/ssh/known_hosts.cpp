@@ -63,7 +63,7 @@ Result<std::shared_ptr<KnownHosts>> KnownHosts::load(std::filesystem::path const
 {
     TRY(create_data_folder(data_folder));
     auto hosts = std::make_shared<KnownHosts>();
-    hosts->path = data_folder / "ssh_known_hosts.json";
+    hosts->path = data_folder / file_name;
 
     struct stat metadata {};
     if (::stat(hosts->path.c_str(), &metadata) != 0)

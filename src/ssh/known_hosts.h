@@ -14,6 +14,8 @@
 namespace velmora {
 
 struct KnownHosts {
+    static constexpr std::string_view file_name = "ssh_known_hosts.json";
+
     std::filesystem::path path;
     // Held while a host key is checked and while the file is rewritten, so two first connections can't race
     // and two saves never interleave. Taken before a connection's HostKeyVerdict, never after.
