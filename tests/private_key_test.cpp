@@ -91,6 +91,20 @@ std::string with_crlf_lines(std::string const& text)
     return converted;
 }
 
+// The file with the value of its "<field>: " line replaced.
+std::function<std::string(std::string const&)> with_field(std::string field, std::string value)
+{
+    return [field = field + ": ", value](std::string const& text) {
+        auto changed = text;
+        auto const start = changed.find(field);
+        if (start == std::string::npos)
+            return changed;
+        auto const value_start = start + field.size();
+        changed.replace(value_start, changed.find_first_of("\r\n", value_start) - value_start, value);
+        return changed;
+    };
+}
+
 struct DamagedPpkCase {
     std::string name;
     bool encrypted;
@@ -154,6 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedPpkTest,
                 return changed;
             },
             std::nullopt, "failed to load private key: unsupported PuTTY key encryption aes128-ctr" },
+        // The file decides how much memory and time unlocking takes: more than a key may ask is refused, even
+        // before the passphrase question.
+        DamagedPpkCase { "Argon2MemoryAboveTheLimit", true, with_field("Argon2-Memory", "1048577"), std::nullopt,
+            "failed to load private key: the PuTTY key's Argon2 parameters are unusable: more than 1 GiB of memory" },
+        DamagedPpkCase { "Argon2WorkAboveTheLimit", true, with_field("Argon2-Passes", "4294967295"), test_support::key_passphrase,
+            "failed to load private key: the PuTTY key's Argon2 parameters are unusable: more than 2 GiB of memory passes" },
+        DamagedPpkCase { "Argon2LanesAboveTheLimit", true, with_field("Argon2-Parallelism", "17"), test_support::key_passphrase,
+            "failed to load private key: the PuTTY key's Argon2 parameters are unusable: more than 16 lanes" },
+        // A name from the file is shown short and printable, whatever the file holds.
+        DamagedPpkCase { "GarbledEncryptionName", false, with_field("Encryption", "\x1b[2J" + std::string(60, 'x') + "\xc3\xa9"), std::nullopt,
+            "failed to load private key: unsupported PuTTY key encryption ?[2J" + std::string(36, 'x') + "..." },
         // Saved on Windows: the same file with CR LF line ends still loads.
         DamagedPpkCase { "WindowsLineEnds", true, with_crlf_lines, test_support::key_passphrase, "" }),
     [](auto const& info) { return info.param.name; });

@@ -152,6 +152,17 @@ void write_private_key(SshWireWriter& writer, KeyParts const& parts)
 
 }
 
+std::string file_value_text(std::string_view value)
+{
+    constexpr std::size_t shown = 40;
+    std::string text;
+    for (char c : value.substr(0, shown))
+        text.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    if (value.size() > shown)
+        text.append("...");
+    return text;
+}
+
 bool is_supported_key_algorithm(std::string_view algorithm)
 {
     return algorithm == "ssh-rsa" || algorithm == "ecdsa-sha2-nistp256" || algorithm == "ecdsa-sha2-nistp384"

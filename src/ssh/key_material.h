@@ -117,6 +117,10 @@ private:
 // Lenient base64 (line breaks and surrounding white space are skipped), for key file bodies.
 std::optional<SecretBytes> decode_base64_lines(std::string_view text);
 
+// A name read from a key file (an algorithm, a version, a block label) as a refusal shows it: printable ASCII,
+// anything else as '?', and cut after 40 characters with "...", so a damaged file can't flood or garble the text.
+std::string file_value_text(std::string_view value);
+
 // The key algorithms a login can use: "ssh-rsa", "ecdsa-sha2-nistp256/384/521" and "ssh-ed25519".
 bool is_supported_key_algorithm(std::string_view algorithm);
 

@@ -123,6 +123,11 @@ std::optional<SecretBytes> decode_hex(std::string_view text)
     return bytes;
 }
 
+KeyReadError unusable_argon2(std::string_view why)
+{
+    return KeyReadError::unreadable(fmt::format("the PuTTY key's Argon2 parameters are unusable: {}", why));
+}
+
 Result<Argon2Parameters, KeyReadError> read_argon2_parameters(LineReader& lines)
 {
     Argon2Parameters parameters;
@@ -134,7 +139,7 @@ Result<Argon2Parameters, KeyReadError> read_argon2_parameters(LineReader& lines)
     else if (kdf == "Argon2d")
         parameters.type = Argon2_d;
     else
-        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key derivation {}", kdf));
+        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key derivation {}", file_value_text(kdf)));
     parameters.memory = TRY(lines.number_field("Argon2-Memory"));
     parameters.passes = TRY(lines.number_field("Argon2-Passes"));
     parameters.parallelism = TRY(lines.number_field("Argon2-Parallelism"));
@@ -142,6 +147,18 @@ Result<Argon2Parameters, KeyReadError> read_argon2_parameters(LineReader& lines)
     if (!salt)
         return malformed("\"Argon2-Salt\" is not hexadecimal");
     parameters.salt = std::move(*salt);
+    // The file chooses how much memory and time unlocking takes, so a damaged or hostile one could hold a
+    // connection for hours or exhaust memory; refused before any passphrase question. The limits lie far
+    // above what PuTTYgen writes (8 MiB, one lane, passes for a tenth of a second).
+    constexpr std::uint32_t memory_limit = 1 << 20; // KiB
+    constexpr std::uint64_t work_limit = 1 << 21;   // KiB over all passes
+    constexpr std::uint32_t lane_limit = 16;
+    if (parameters.memory > memory_limit)
+        return unusable_argon2("more than 1 GiB of memory");
+    if (std::uint64_t(parameters.memory) * parameters.passes > work_limit)
+        return unusable_argon2("more than 2 GiB of memory passes");
+    if (parameters.parallelism > lane_limit)
+        return unusable_argon2("more than 16 lanes");
     return parameters;
 }
 
@@ -157,16 +174,16 @@ Result<PpkFile, KeyReadError> parse_ppk_file(std::string_view text)
         return malformed("no key algorithm in the header");
     auto const version = header->substr(header_prefix.size(), colon - header_prefix.size());
     if (version != "2" && version != "3")
-        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key file version {}", version));
+        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key file version {}", file_value_text(version)));
     file.version = version[0] - '0';
     file.algorithm = header->substr(colon + 2);
     // Refused before any passphrase question: no passphrase would make such a key usable.
     if (!is_supported_key_algorithm(file.algorithm))
-        return KeyReadError::unreadable(fmt::format("unsupported key type {}", file.algorithm));
+        return KeyReadError::unreadable(fmt::format("unsupported key type {}", file_value_text(file.algorithm)));
 
     file.encryption = TRY(lines.field("Encryption"));
     if (file.encryption != "none" && file.encryption != "aes256-cbc")
-        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key encryption {}", file.encryption));
+        return KeyReadError::unreadable(fmt::format("unsupported PuTTY key encryption {}", file_value_text(file.encryption)));
     file.comment = TRY(lines.field("Comment"));
     file.public_blob = TRY(lines.base64_lines("Public-Lines"));
     if (file.version == 3 && file.encryption != "none")
@@ -228,7 +245,7 @@ Result<DerivedKeys, KeyReadError> derive_version3_keys(std::string_view passphra
     int const status = argon2_hash(argon2->passes, argon2->memory, argon2->parallelism, passphrase.data(), passphrase.size(),
         argon2->salt.data(), argon2->salt.size(), output.data(), output.size(), nullptr, 0, argon2->type, ARGON2_VERSION_13);
     if (status != ARGON2_OK)
-        return KeyReadError::unreadable(fmt::format("the PuTTY key's Argon2 parameters are unusable: {}", argon2_error_message(status)));
+        return unusable_argon2(argon2_error_message(status));
     keys.cipher_key.assign(output.begin(), output.begin() + 32);
     keys.iv.assign(output.begin() + 32, output.begin() + 48);
     keys.mac_key.assign(output.begin() + 48, output.end());

@@ -99,7 +99,7 @@ KeyResult read_openssh_key(std::string const& text, std::optional<std::string> c
     if (!head)
         return KeyReadError::unreadable("malformed OpenSSH private key");
     if (!is_supported_key_algorithm(head->algorithm))
-        return KeyReadError::unreadable(fmt::format("unsupported key type {}", head->algorithm));
+        return KeyReadError::unreadable(fmt::format("unsupported key type {}", file_value_text(head->algorithm)));
     if (head->encrypted && !passphrase)
         return KeyReadError::needs_passphrase();
     auto key = import_openssh_text(text.c_str(), head->encrypted ? passphrase->c_str() : nullptr);
@@ -234,7 +234,7 @@ KeyResult read_pem_key(std::string const& text, std::optional<std::string> const
     if (label == "DSA PRIVATE KEY")
         return KeyReadError::unreadable("unsupported key type DSA");
     if (label != "RSA PRIVATE KEY" && label != "EC PRIVATE KEY" && label != "PRIVATE KEY" && label != "ENCRYPTED PRIVATE KEY")
-        return KeyReadError::unreadable(fmt::format("unsupported PEM block \"{}\"", label));
+        return KeyReadError::unreadable(fmt::format("unsupported PEM block \"{}\"", file_value_text(label)));
     auto const end_line = fmt::format("-----END {}-----", label);
     auto const block_end = text.find(end_line, label_end);
     if (block_end == std::string::npos)
@@ -278,9 +278,14 @@ Result<SshKey> load_private_key(std::string const& path, std::optional<std::stri
     auto text = read_file_text(path);
     if (text.is_error())
         return AppError::ssh_tunnel(fmt::format("failed to load private key: {}", text.error().text()));
-    WipeOnExit wipe(text.value());
+    return load_private_key_text(text.release_value(), passphrase);
+}
+
+Result<SshKey> load_private_key_text(std::string text, std::optional<std::string> const& passphrase)
+{
+    WipeOnExit wipe(text);
     OpenSslErrorScope errors;
-    auto key = read_key_text(text.value(), passphrase);
+    auto key = read_key_text(text, passphrase);
     if (!key.is_error())
         return key.release_value();
     auto const error = key.release_error();

@@ -24,4 +24,7 @@ using SshKey = std::unique_ptr<std::remove_pointer_t<ssh_key>, SshKeyFree>;
 // the passphrase doesn't open it, else "failed to load private key: {}" with the reader's or the system's text.
 Result<SshKey> load_private_key(std::string const& path, std::optional<std::string> const& passphrase);
 
+// The same for the text of a key file, which is wiped before the call returns.
+Result<SshKey> load_private_key_text(std::string text, std::optional<std::string> const& passphrase);
+
 }
