@@ -2,7 +2,7 @@
 // Answers one dispatched command into a future, the way the page's bridge would receive it.
 
 #include "commands/dispatch.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 
 #include <cstdio>
 #include <future>

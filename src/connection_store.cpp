@@ -1,9 +1,9 @@
 #include "connection_store.h"
 
-#include "file_io.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "system_random.h"
+#include "foundation/file_io.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
+#include "foundation/system_random.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 // The saved connection profiles in memory and their file, connections.json, under one read-write lock.
 
+#include "foundation/result.h"
 #include "models/connection_profile.h"
-#include "result.h"
 
 #include <filesystem>
 #include <functional>

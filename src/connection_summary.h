@@ -1,7 +1,7 @@
 #pragma once
 // The short form of a saved profile that the interface lists: identity, environment, address and safety flags.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 #include "models/connection_profile.h"
 
 #include <optional>

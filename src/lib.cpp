@@ -1,9 +1,9 @@
 #include "lib.h"
 
 #include "commands/dispatch.h"
-#include "folders.h"
-#include "logging.h"
-#include "panic.h"
+#include "foundation/folders.h"
+#include "foundation/logging.h"
+#include "foundation/panic.h"
 #include "platform/app_context.h"
 #include "platform/gtk/desktop_app.h"
 #include "setup.h"

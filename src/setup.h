@@ -1,8 +1,8 @@
 #pragma once
 // The setup hook: start-up work that runs once the shell's loop is ready, before any command.
 
+#include "foundation/result.h"
 #include "platform/app_handle.h"
-#include "result.h"
 #include "state.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "window_size.h"
 
-#include "file_io.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "logging.h"
+#include "foundation/file_io.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
+#include "foundation/logging.h"
 #include "platform/async_runtime.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 // The main window's size across restarts ("window-size.json") and the delayed saving of its place.
 
-#include "json/error.h"
+#include "foundation/json/error.h"
+#include "foundation/result.h"
 #include "platform/app_handle.h"
-#include "result.h"
 
 #include <atomic>
 #include <chrono>

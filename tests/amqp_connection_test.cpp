@@ -1,7 +1,7 @@
 #include "rmq/amqp_connection.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/broker_peer.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"

@@ -1,6 +1,6 @@
 #include "platform/bridge_protocol.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "models/connection_profile_input.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "connection_summary.h"
 
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -3,7 +3,7 @@
 #include "commands/connection_test_command.h"
 
 #include "connection_store.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "support/fake_app.h"

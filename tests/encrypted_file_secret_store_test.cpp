@@ -1,8 +1,8 @@
 #include "secrets/encrypted_file_secret_store.h"
 
-#include "encoding/base64.h"
-#include "json/reader.h"
-#include "string_map_file.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/json/reader.h"
+#include "foundation/string_map_file.h"
 #include "support/child_process.h"
 #include "support/files.h"
 

@@ -1,6 +1,6 @@
-#include "failure_report.h"
+#include "foundation/failure_report.h"
 
-#include "logging.h"
+#include "foundation/logging.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "file_io.h"
+#include "foundation/file_io.h"
 
 #include "support/files.h"
 

@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "foundation/folders.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // itself is met in get_messages_invoke_test.
 #include "commands/get_messages_command.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "rmq/message_record.h"

@@ -3,7 +3,7 @@
 
 #include "rmq/http_client.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 #include "support/broker_peer.h"
 #include "support/files.h"
 

@@ -3,8 +3,8 @@
 
 #include "rmq/http_client.h"
 
-#include "encoding/base64.h"
-#include "panic.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/panic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "connection/import.h"
 
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/memory_secret_store.h"

@@ -20,7 +20,7 @@ int layer_of(std::string const& path)
         return 4;
     if (path.starts_with("lib.") || path.starts_with("setup.") || path == "main.cpp")
         return 5;
-    static char const* const foundation[] = { "json/", "result.", "error.", "failure_report.", "logging.", "log_file.", "panic.", "folders.", "url_credentials.", "endpoint_description.", "encoding/", "file_io.", "system_random." };
+    static char const* const foundation[] = { "foundation/", "endpoint_description." };
     for (auto const* prefix : foundation) {
         if (path.starts_with(prefix))
             return 0;

@@ -1,4 +1,4 @@
-#include "json/error.h"
+#include "foundation/json/error.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
-#include "json/writer.h"
-#include "result.h"
+#include "foundation/json/writer.h"
+#include "foundation/result.h"
 
 #include <array>
 #include <gtest/gtest.h>

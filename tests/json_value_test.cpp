@@ -1,7 +1,7 @@
-#include "json/value.h"
+#include "foundation/json/value.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <gtest/gtest.h>
 

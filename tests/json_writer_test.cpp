@@ -1,6 +1,6 @@
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

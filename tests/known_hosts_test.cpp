@@ -2,7 +2,7 @@
 // found at start-up. The check during a real handshake is in ssh_tunnel_test.
 #include "ssh/known_hosts.h"
 
-#include "encoding/base64.h"
+#include "foundation/encoding/base64.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 

@@ -1,4 +1,4 @@
-#include "logging.h"
+#include "foundation/logging.h"
 
 #include "support/files.h"
 

@@ -1,7 +1,7 @@
 #include "rmq/management_request.h"
 
-#include "encoding/base64.h"
-#include "json/writer.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/json/writer.h"
 #include "support/broker_peer.h"
 #include "support/loopback_http_stub.h"
 #include "support/oauth_issuer.h"

@@ -2,8 +2,8 @@
 // both roads (AMQP delivery and management API item).
 #include "rmq/message_record.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/amqp_test_client.h"
 
 #include <fmt/format.h>

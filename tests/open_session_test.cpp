@@ -4,7 +4,7 @@
 #include "rmq/open_session.h"
 #include "ssh/ssh_tunnel.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "support/fake_app.h"

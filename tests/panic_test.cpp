@@ -1,6 +1,6 @@
-#include "panic.h"
+#include "foundation/panic.h"
 
-#include "logging.h"
+#include "foundation/logging.h"
 
 #include "support/files.h"
 

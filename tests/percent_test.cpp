@@ -1,4 +1,4 @@
-#include "encoding/percent.h"
+#include "foundation/encoding/percent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The profile commands through the real start-up and dispatcher (velmora-invoke as a child process), with the
 // encrypted secret file the start-up chooses when there is no session bus.
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/files.h"
 #include "support/invoke_session.h"
 #include "support/json_text.h"

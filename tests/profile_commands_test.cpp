@@ -2,7 +2,7 @@
 // switched on; what the page sees of them through the dispatcher is tested with velmora-invoke.
 #include "commands/profile_commands.h"
 
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/memory_secret_store.h"

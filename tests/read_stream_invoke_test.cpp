@@ -1,6 +1,6 @@
 // read_stream and cancel_task through velmora-invoke, against the test node's stream queues.
-#include "encoding/base64.h"
-#include "json/writer.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/json/writer.h"
 #include "support/amqp_test_client.h"
 #include "support/loopback_http_stub.h"
 #include "support/session_invoke.h"

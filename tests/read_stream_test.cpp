@@ -3,7 +3,7 @@
 #include "commands/stream_commands.h"
 
 #include "commands/task_commands.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "support/amqp_test_client.h"

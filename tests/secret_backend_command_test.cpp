@@ -1,7 +1,7 @@
 #include "commands/secret_backend_command.h"
 
 #include "commands/dispatch.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "support/fake_app.h"
 
 #include <gtest/gtest.h>

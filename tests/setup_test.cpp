@@ -1,6 +1,6 @@
 #include "setup.h"
 
-#include "file_io.h"
+#include "foundation/file_io.h"
 #include "platform/headless_app.h"
 #include "support/fake_app.h"
 #include "support/files.h"

@@ -1,6 +1,6 @@
 #include "platform/shell_commands.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <gtest/gtest.h>
 

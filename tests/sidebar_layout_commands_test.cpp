@@ -1,7 +1,7 @@
 #include "commands/sidebar_layout_commands.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 

@@ -2,7 +2,7 @@
 // server and broker: the management API and AMQP through the tunnels, TLS names kept, tunnels stopped on close.
 #include "commands/connection_test_command.h"
 #include "connection_store.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "platform/async.h"
 #include "platform/async_runtime.h"
 #include "rmq/amqp_connection.h"

@@ -1,6 +1,6 @@
-#include "string_map_file.h"
+#include "foundation/string_map_file.h"
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <gtest/gtest.h>
 #include <string>

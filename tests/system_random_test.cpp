@@ -1,4 +1,4 @@
-#include "system_random.h"
+#include "foundation/system_random.h"
 
 #include <gtest/gtest.h>
 

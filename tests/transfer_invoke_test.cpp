@@ -1,7 +1,7 @@
 // transfer_messages through velmora-invoke against the test node: selection by fingerprint (taken from
 // get_messages, as the interface does) or by count, every target, replays of messages the broker dead-lettered
 // itself, copies the broker refuses or returns, progress events, cancelling, refusals and the log lines.
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "rmq/message_record.h"
 #include "support/amqp_test_client.h"
 #include "support/json_text.h"

@@ -2,7 +2,7 @@
 // of the result and of the progress event.
 #include "rmq/transfer_records.h"
 
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "support/json_text.h"
 
 #include <gtest/gtest.h>

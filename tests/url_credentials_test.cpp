@@ -1,4 +1,4 @@
-#include "url_credentials.h"
+#include "foundation/url_credentials.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

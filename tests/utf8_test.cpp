@@ -1,4 +1,4 @@
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <gtest/gtest.h>
 

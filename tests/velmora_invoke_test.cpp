@@ -1,6 +1,6 @@
 // Runs the real velmora-invoke binary as a child process with folders of its own.
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/invoke_environment.h"

@@ -9,11 +9,11 @@
 // on a busy machine the broker may need longer than 15 s for 200 listings at once.
 
 #include "../peers_env.h"
+#include "foundation/json/reader.h"
 #include "platform/async.h"
 #include "rmq/broker_session.h"
 #include "rmq/http_client.h"
 #include "rmq/management_request.h"
-#include "json/reader.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

@@ -11,7 +11,7 @@
 #include "../plain_amqp.h"
 #include "../promise_responder.h"
 #include "commands/dispatch.h"
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 #include "platform/headless_app.h"
 #include "rmq/broker_session.h"
 #include "state.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Reads a command's arguments from the page's JSON object, key by key, with the shell's own error texts.
 
-#include "json/reader.h"
-#include "json/value.h"
-#include "result.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "commands/connection_test_command.h"
 
 #include "connection/prepare_profile.h"
-#include "failure_report.h"
-#include "logging.h"
+#include "foundation/failure_report.h"
+#include "foundation/logging.h"
+#include "foundation/system_random.h"
+#include "foundation/url_credentials.h"
 #include "rmq/amqp_params.h"
 #include "rmq/open_session.h"
-#include "system_random.h"
-#include "url_credentials.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>

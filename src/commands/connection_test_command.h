@@ -2,10 +2,10 @@
 // The connection form's "Test": opens a real session for an unsaved profile under a temporary id, checks the
 // AMQP port, and leaves nothing behind.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "models/connection_profile_input.h"
 #include "platform/async.h"
-#include "result.h"
 #include "state.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "commands/definitions_commands.h"
 
-#include "encoding/percent.h"
-#include "failure_report.h"
-#include "file_io.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "logging.h"
+#include "foundation/encoding/percent.h"
+#include "foundation/failure_report.h"
+#include "foundation/file_io.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
+#include "foundation/logging.h"
 #include "rmq/management_request.h"
 #include "rmq/session_registry.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Moves a broker's definitions document between an open session and a file the user chose.
 
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 #include "state.h"
 
 #include <optional>

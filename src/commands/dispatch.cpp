@@ -15,7 +15,7 @@
 #include "commands/transfer_command.h"
 #include "commands/window_commands.h"
 #include "connection_summary.h"
-#include "failure_report.h"
+#include "foundation/failure_report.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
 #include "platform/async.h"

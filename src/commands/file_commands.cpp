@@ -1,7 +1,7 @@
 #include "commands/file_commands.h"
 
-#include "failure_report.h"
-#include "file_io.h"
+#include "foundation/failure_report.h"
+#include "foundation/file_io.h"
 
 namespace velmora {
 

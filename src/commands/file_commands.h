@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file text reads and writes at paths the user chose in a native dialog.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <string>
 

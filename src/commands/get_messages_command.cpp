@@ -1,8 +1,8 @@
 #include "commands/get_messages_command.h"
 
-#include "encoding/percent.h"
-#include "failure_report.h"
-#include "json/reader.h"
+#include "foundation/encoding/percent.h"
+#include "foundation/failure_report.h"
+#include "foundation/json/reader.h"
 #include "rmq/management_request.h"
 #include "rmq/message_record.h"
 #include "rmq/session_registry.h"

@@ -2,9 +2,9 @@
 // Reads messages from a queue through the management API's get-messages call, leaving them in the queue or
 // taking them out, and names each one by its fingerprint.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 #include "state.h"
 
 #include <cstdint>

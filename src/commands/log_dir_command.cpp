@@ -1,8 +1,8 @@
 #include "commands/log_dir_command.h"
 
-#include "encoding/utf8.h"
-#include "failure_report.h"
-#include "folders.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/failure_report.h"
+#include "foundation/folders.h"
 
 #include <system_error>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The command that opens the folder of the log files for the user.
 
+#include "foundation/result.h"
 #include "platform/app_handle.h"
-#include "result.h"
 
 namespace velmora {
 

@@ -3,9 +3,9 @@
 #include "connection/export_file.h"
 #include "connection/import.h"
 #include "connection/prepare_profile.h"
-#include "failure_report.h"
-#include "file_io.h"
-#include "logging.h"
+#include "foundation/failure_report.h"
+#include "foundation/file_io.h"
+#include "foundation/logging.h"
 
 #include <fmt/format.h>
 

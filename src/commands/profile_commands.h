@@ -2,9 +2,9 @@
 // The profile commands that change or move saved profiles: save, delete, export, import preview and import.
 
 #include "connection_summary.h"
-#include "json/value.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "models/connection_profile_input.h"
-#include "result.h"
 #include "state.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // secret_backend_info: tells the interface where secrets are kept, so it can warn when that is a file.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 #include "state.h"
 
 namespace velmora {

@@ -1,11 +1,11 @@
 #include "commands/session_commands.h"
 
-#include "failure_report.h"
-#include "logging.h"
+#include "foundation/failure_report.h"
+#include "foundation/logging.h"
+#include "foundation/system_random.h"
+#include "foundation/url_credentials.h"
 #include "rmq/management_request.h"
 #include "rmq/open_session.h"
-#include "system_random.h"
-#include "url_credentials.h"
 
 #include <fmt/format.h>
 

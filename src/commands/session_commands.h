@@ -2,9 +2,9 @@
 // The commands that open, close and use a broker session: connect, disconnect and the management API
 // pass-through, mgmt.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 #include "state.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "commands/sidebar_layout_commands.h"
 
-#include "failure_report.h"
-#include "file_io.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/failure_report.h"
+#include "foundation/file_io.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <sys/stat.h>
 

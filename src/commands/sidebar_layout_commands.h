@@ -1,8 +1,8 @@
 #pragma once
 // Opaque storage of one JSON document for the interface's sidebar in "sidebar_layout.json".
 
-#include "json/value.h"
-#include "result.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "state.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "commands/stream_commands.h"
 
-#include "failure_report.h"
+#include "foundation/failure_report.h"
 #include "rmq/amqp_bytes.h"
 #include "rmq/amqp_connection.h"
 #include "rmq/cancel_token.h"

@@ -2,10 +2,10 @@
 // The read_stream command: a stream queue read over AMQP from a chosen offset, stopped by its count, by the
 // stream falling quiet, or by cancel_task.
 
-#include "json/reader.h"
-#include "json/value.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 #include "state.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // The cancel_task command: stops the stream read or transfer running under an execution id.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 #include "state.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "commands/transfer_command.h"
 
-#include "failure_report.h"
-#include "logging.h"
+#include "foundation/failure_report.h"
+#include "foundation/logging.h"
 #include "rmq/amqp_connection.h"
 #include "rmq/session_registry.h"
 #include "rmq/transfer_engine.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The transfer_messages command: checks, registration as a cancellable task, the transfer and its log line.
 
+#include "foundation/result.h"
 #include "platform/app_handle.h"
 #include "platform/async.h"
-#include "result.h"
 #include "rmq/transfer_records.h"
 #include "state.h"
 

@@ -1,7 +1,7 @@
 #include "commands/window_commands.h"
 
-#include "file_io.h"
-#include "folders.h"
+#include "foundation/file_io.h"
+#include "foundation/folders.h"
 #include "state.h"
 #include "window_size.h"
 

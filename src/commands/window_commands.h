@@ -1,7 +1,7 @@
 #pragma once
 // The command through which the page remembers the main window's size for the next start.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "connection/export_file.h"
 
-#include "file_io.h"
-#include "json/writer.h"
+#include "foundation/file_io.h"
+#include "foundation/json/writer.h"
 #include "models/secret_field.h"
 
 #include <array>

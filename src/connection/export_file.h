@@ -1,11 +1,11 @@
 #pragma once
 // The connections export file ("Velmora Connections"): writing it from the saved profiles and reading it back entry by entry.
 
-#include "json/reader.h"
-#include "json/value.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
-#include "result.h"
 #include "secrets/secret_store.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include "connection/prepare_profile.h"
 #include "display_uri.h"
-#include "logging.h"
-#include "url_credentials.h"
+#include "foundation/logging.h"
+#include "foundation/url_credentials.h"
 
 #include <fmt/format.h>
 #include <set>

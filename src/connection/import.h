@@ -3,7 +3,7 @@
 
 #include "connection/export_file.h"
 #include "connection_store.h"
-#include "json/value.h"
+#include "foundation/json/value.h"
 #include "secrets/secret_store.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "connection/prepare_profile.h"
 
-#include "encoding/hex.h"
-#include "encoding/utf8.h"
-#include "encoding/white_space.h"
-#include "system_random.h"
+#include "foundation/encoding/hex.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/encoding/white_space.h"
+#include "foundation/system_random.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,9 +2,9 @@
 // Turns what the connection form (or an import) sends into the profile to store, handing its secrets to the secret store.
 
 #include "connection_store.h"
+#include "foundation/result.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
-#include "result.h"
 #include "secrets/secret_store.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 // A saved connection profile: its records, how one is read from JSON and how it is written back in its fixed key order.
 
 #include "endpoint_description.h"
-#include "json/reader.h"
-#include "json/value.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
 
 #include <cstdint>
 #include <optional>

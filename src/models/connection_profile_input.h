@@ -1,7 +1,7 @@
 #pragma once
 // A connection profile as the connection form sends it: every setting plus the secrets the user typed.
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 #include "models/connection_profile.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "models/secret_field.h"
 
-#include "url_credentials.h"
+#include "foundation/url_credentials.h"
 
 #include <algorithm>
 #include <optional>

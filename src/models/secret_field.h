@@ -1,7 +1,7 @@
 #pragma once
 // Reading a secret the user typed (a password, passphrase or client secret) without ever quoting it in a message.
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <optional>
 #include <string>

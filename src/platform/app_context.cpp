@@ -1,7 +1,7 @@
 #include "platform/app_context.h"
 
-#include "folders.h"
-#include "panic.h"
+#include "foundation/folders.h"
+#include "foundation/panic.h"
 
 #include <array>
 #include <charconv>

@@ -2,8 +2,8 @@
 // The fixed description of the application that the shell starts from: identity, the main window's
 // settings, how the embedded interface is served, and which shell commands the page may call.
 
+#include "foundation/result.h"
 #include "platform/asset_table.h"
-#include "result.h"
 
 #include <cstdint>
 #include <optional>

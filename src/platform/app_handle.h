@@ -3,8 +3,8 @@
 // page, the opener, the window-state persistence and the async runtime. The GTK shell and the
 // headless test shell both implement it.
 
-#include "json/value.h"
-#include "result.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 // Coroutines on the async runtime: the task type of asynchronous operations and the early-return helpers
 // for their results. Awaiting never blocks a worker thread; blocking I/O belongs on a thread of its own.
 
+#include "foundation/result.h"
 #include "platform/async_runtime.h"
-#include "result.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>

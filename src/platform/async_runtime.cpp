@@ -2,7 +2,7 @@
 
 #include "platform/async.h"
 
-#include "panic.h"
+#include "foundation/panic.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>

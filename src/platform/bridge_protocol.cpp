@@ -1,8 +1,8 @@
 #include "platform/bridge_protocol.h"
 
-#include "encoding/hex.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/encoding/hex.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <fmt/format.h>
 

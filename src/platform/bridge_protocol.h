@@ -5,8 +5,8 @@
 // bytes, read as an ArrayBuffer) or 400 with application/json (the error value). Events reach the
 // page as a call of the injected bridge's dispatch function.
 
-#include "json/value.h"
-#include "result.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // answer. The process-wide owner starts the crypto library before it registers its exit hook, so the hook runs
 // before that library's own clean-up tears it down under the threads that use it.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 // A call from the page: a command name, its JSON arguments and the one-shot means to answer it.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/keyring.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // The system keyring: the freedesktop.org Secret Service on the session bus, reached through libsecret.
 // The only module that includes libsecret or GLib headers; it answers in the program's own types.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <optional>
 #include <string>

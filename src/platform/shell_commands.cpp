@@ -1,6 +1,6 @@
 #include "platform/shell_commands.h"
 
-#include "url_credentials.h"
+#include "foundation/url_credentials.h"
 
 #include <fmt/format.h>
 

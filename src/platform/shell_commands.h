@@ -2,9 +2,9 @@
 // Arguments of the shell commands the page may call ("plugin:<plugin>|<command>"), read into plain
 // records before the shell touches a window. A refusal is the text the page receives.
 
-#include "json/value.h"
-#include "logging.h"
-#include "result.h"
+#include "foundation/json/value.h"
+#include "foundation/logging.h"
+#include "foundation/result.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "platform/window_state.h"
 
-#include "file_io.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/file_io.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <limits>
 #include <system_error>

@@ -2,7 +2,7 @@
 // The shell's window-state persistence: where each window was and how it was shown, kept per window
 // label in ".window-state.json" in the data folder (position, maximized, decorations, full screen).
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <filesystem>
 #include <map>

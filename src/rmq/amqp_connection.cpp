@@ -1,7 +1,7 @@
 #include "rmq/amqp_connection.h"
 
-#include "encoding/percent.h"
-#include "panic.h"
+#include "foundation/encoding/percent.h"
+#include "foundation/panic.h"
 #include "platform/exit_owned_threads.h"
 #include "rmq/amqp_bytes.h"
 

@@ -3,9 +3,9 @@
 // one open connection per operation. rabbitmq-c blocks, so each connection lives on a thread of its own and
 // coroutines await the jobs they hand it; the rabbitmq-c state is touched only on that thread.
 
+#include "foundation/result.h"
 #include "platform/async.h"
 #include "platform/once_completion.h"
-#include "result.h"
 #include "rmq/amqp_params.h"
 #include "rmq/broker_session.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // What an AMQP operation connects with, derived from its session when the operation starts.
 
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 #include "rmq/broker_session.h"
 
 #include <cstdint>

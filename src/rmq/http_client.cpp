@@ -1,6 +1,6 @@
 #include "rmq/http_client.h"
 
-#include "panic.h"
+#include "foundation/panic.h"
 
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>

@@ -2,8 +2,8 @@
 // The HTTP client of the management API and of the OAuth 2 issuer: libcurl's multi interface driven by one
 // thread per client, so any number of requests proceed side by side and no caller ever blocks a runtime worker.
 
+#include "foundation/result.h"
 #include "platform/async.h"
-#include "result.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "rmq/management_request.h"
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // Every call to a broker's management HTTP API: keeps paths inside the API, enforces a read-only profile, logs
 // in the way the profile says and turns each failure into one error whose text the interface shows as it is.
 
-#include "json/value.h"
-#include "result.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "rmq/broker_session.h"
 #include "rmq/http_client.h"
 

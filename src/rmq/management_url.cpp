@@ -1,7 +1,7 @@
 #include "rmq/management_url.h"
 
-#include "encoding/hex.h"
-#include "encoding/utf8.h"
+#include "foundation/encoding/hex.h"
+#include "foundation/encoding/utf8.h"
 
 #include <fmt/format.h>
 

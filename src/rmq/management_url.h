@@ -2,7 +2,7 @@
 // The management URL of a profile, parsed strictly and written back in one normal form: where the HTTP
 // client sends its requests, and which host and port an SSH tunnel has to reach.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "rmq/message_record.h"
 
-#include "encoding/base64.h"
-#include "encoding/utf8.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/encoding/utf8.h"
 #include "rmq/amqp_bytes.h"
 
 #include <openssl/evp.h>

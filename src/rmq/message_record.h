@@ -2,7 +2,7 @@
 // A message as the interface sees it: the management API's get-messages item shape, built here from an AMQP
 // delivery, and the fingerprint that names one message by its content whichever way it was read.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 
 #include <amqp.h>
 

@@ -2,10 +2,10 @@
 // Turns a connection profile into a live broker session: secrets, management URL, SSH tunnels, the HTTP
 // client, the AMQP inputs, and the two calls that prove the session. Nothing stays open when it fails.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 #include "models/connection_profile.h"
 #include "platform/async.h"
-#include "result.h"
 #include "rmq/broker_session.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"

@@ -2,7 +2,7 @@
 // The open broker sessions by session id. The lock is held for one lookup, insert or removal only, never
 // across I/O, so it never keeps a worker waiting for long.
 
-#include "result.h"
+#include "foundation/result.h"
 #include "rmq/broker_session.h"
 
 #include <map>

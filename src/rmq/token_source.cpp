@@ -1,7 +1,7 @@
 #include "rmq/token_source.h"
 
-#include "encoding/percent.h"
-#include "json/reader.h"
+#include "foundation/encoding/percent.h"
+#include "foundation/json/reader.h"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // The OAuth 2 access tokens of one session: the issuer's token endpoint found by discovery, the
 // client-credentials grant, and a cache that hands the same token to every call until shortly before it expires.
 
+#include "foundation/result.h"
 #include "platform/async_mutex.h"
-#include "result.h"
 #include "rmq/http_client.h"
 
 #include <chrono>

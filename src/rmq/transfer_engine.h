@@ -3,9 +3,9 @@
 // acknowledges a source message only once the broker has confirmed its copy on a second, confirm-mode channel.
 // Whatever is not moved goes back to the source queue.
 
+#include "foundation/result.h"
 #include "platform/app_handle.h"
 #include "platform/async.h"
-#include "result.h"
 #include "rmq/amqp_params.h"
 #include "rmq/cancel_token.h"
 #include "rmq/transfer_records.h"

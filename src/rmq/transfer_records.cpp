@@ -1,6 +1,6 @@
 #include "rmq/transfer_records.h"
 
-#include "json/error.h"
+#include "foundation/json/error.h"
 #include "models/connection_profile.h"
 
 #include <array>

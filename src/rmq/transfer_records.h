@@ -2,8 +2,8 @@
 // What a transfer takes and gives across the command interface: the input with its target, the result and the
 // progress event.
 
-#include "json/reader.h"
-#include "json/value.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
 
 #include <cstdint>
 #include <optional>

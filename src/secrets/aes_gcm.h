@@ -1,7 +1,7 @@
 #pragma once
 // AES-256-GCM with a 12-byte nonce, a 16-byte tag and no associated data, over OpenSSL's EVP interface.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <cstddef>
 #include <cstdint>

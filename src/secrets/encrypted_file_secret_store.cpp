@@ -1,10 +1,10 @@
 #include "secrets/encrypted_file_secret_store.h"
 
-#include "encoding/base64.h"
-#include "encoding/utf8.h"
-#include "file_io.h"
-#include "string_map_file.h"
-#include "system_random.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/file_io.h"
+#include "foundation/string_map_file.h"
+#include "foundation/system_random.h"
 
 #include <array>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The secret store used where no system keychain answers: AES-256-GCM entries in "secrets.enc.json" under a
 // random key of its own in "secret.key", both in the data folder.
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 #include "secrets/aes_gcm.h"
 #include "secrets/secret_store.h"
 

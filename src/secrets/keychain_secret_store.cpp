@@ -1,7 +1,7 @@
 #include "secrets/keychain_secret_store.h"
 
-#include "encoding/utf8.h"
-#include "logging.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/logging.h"
 #include "platform/keyring.h"
 
 #include <mutex>

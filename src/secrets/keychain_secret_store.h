@@ -1,7 +1,7 @@
 #pragma once
 // The secret store kept in the system's keychain (the Secret Service): one item per entry key, no state here.
 
-#include "result.h"
+#include "foundation/result.h"
 #include "secrets/secret_store.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The one interface to where profile secrets live: the system's credential store or the encrypted file.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <array>
 #include <optional>

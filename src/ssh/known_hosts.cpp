@@ -1,10 +1,10 @@
 #include "ssh/known_hosts.h"
 
-#include "encoding/base64.h"
-#include "encoding/utf8.h"
-#include "file_io.h"
-#include "logging.h"
-#include "string_map_file.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/file_io.h"
+#include "foundation/logging.h"
+#include "foundation/string_map_file.h"
 
 #include <fmt/format.h>
 #include <openssl/sha.h>

@@ -2,8 +2,8 @@
 // The remembered SSH host keys, shared by every tunnel: "host:port" of a server to its key fingerprint text,
 // trusted on first use and kept in "ssh_known_hosts.json" in the data folder.
 
-#include "json/reader.h"
-#include "result.h"
+#include "foundation/json/reader.h"
+#include "foundation/result.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ssh/ppk_key.h"
 
-#include "encoding/hex.h"
+#include "foundation/encoding/hex.h"
 
 #include <argon2.h>
 #include <openssl/crypto.h>

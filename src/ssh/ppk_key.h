@@ -2,7 +2,7 @@
 // PuTTY private key files (.ppk, versions 2 and 3), read after PuTTY's published description of the format.
 // libssh cannot read them, so the reader decodes the key into its parts for the OpenSSH form.
 
-#include "result.h"
+#include "foundation/result.h"
 #include "ssh/key_material.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "ssh/private_key.h"
 
-#include "file_io.h"
+#include "foundation/file_io.h"
 #include "ssh/key_material.h"
 #include "ssh/ppk_key.h"
 

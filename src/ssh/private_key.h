@@ -2,7 +2,7 @@
 // Private key files for SSH public-key logins: OpenSSH, PEM (PKCS#1, PKCS#8 plain or encrypted, SEC1) and
 // PuTTY .ppk (versions 2 and 3), each with an optional passphrase.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <libssh/libssh.h>
 

@@ -1,6 +1,6 @@
 #include "ssh/ssh_tunnel.h"
 
-#include "encoding/base64.h"
+#include "foundation/encoding/base64.h"
 #include "platform/exit_owned_threads.h"
 #include "ssh/private_key.h"
 #include "ssh/thread_event.h"

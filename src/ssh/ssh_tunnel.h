@@ -2,9 +2,9 @@
 // SSH tunnels to a broker behind a bastion host: what a tunnel logs in with, read from the secret store when a
 // session opens, and the opening of one tunnel to a fixed target.
 
+#include "foundation/result.h"
 #include "models/connection_profile.h"
 #include "platform/async.h"
-#include "result.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"
 #include "ssh/tunnel_handle.h"

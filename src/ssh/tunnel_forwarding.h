@@ -4,7 +4,7 @@
 // so every call on the session happens on that thread; non-blocking I/O lets one slow connection never stall
 // the others.
 
-#include "result.h"
+#include "foundation/result.h"
 #include "ssh/thread_event.h"
 
 #include <libssh/libssh.h>

@@ -1,7 +1,7 @@
 // Feeds arbitrary page requests to the bridge: the first line is the request path, the rest the body. The
 // command name, the arguments and every shell command's argument reader must answer without a crash, and
 // an answer or event built from what was read must be readable JSON.
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 #include "platform/bridge_protocol.h"
 #include "platform/shell_commands.h"
 

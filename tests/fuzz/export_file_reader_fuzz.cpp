@@ -2,7 +2,7 @@
 // element of "connections", that every entry that reads is written back and read again unchanged (its
 // secrets included), and that an unreadable entry's text always names it.
 #include "connection/export_file.h"
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <cstdint>
 #include <cstdlib>

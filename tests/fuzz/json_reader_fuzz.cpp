@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the JSON reader: documents, string maps and a small record, and checks that
 // whatever reads is written and read back unchanged.
-#include "json/reader.h"
-#include "json/writer.h"
-#include "result.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
+#include "foundation/result.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // its summary and description can always be made.
 #include "connection_summary.h"
 #include "display_uri.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
 

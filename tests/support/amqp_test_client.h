@@ -10,7 +10,7 @@
 //     ASSERT_TRUE(client.publish("", queue, "hello", properties));
 //     auto message = client.get(queue, Settle::Requeue);
 
-#include "result.h"
+#include "foundation/result.h"
 #include "rmq/message_record.h"
 #include "support/broker_peer.h"
 

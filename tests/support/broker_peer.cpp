@@ -2,9 +2,9 @@
 
 #include "support/peers_env.h"
 
-#include "encoding/percent.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/encoding/percent.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 
 #include <curl/curl.h>
 

@@ -7,7 +7,7 @@
 // (`unique_name`) and remove it afterwards. Refusals for lack of permission answer 401 on RabbitMQ 3.10's
 // management API (never 403); a user with read permission may still get and purge messages.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>

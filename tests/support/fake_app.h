@@ -4,8 +4,8 @@
 
 #include "support/files.h"
 
-#include "json/value.h"
-#include "logging.h"
+#include "foundation/json/value.h"
+#include "foundation/logging.h"
 #include "platform/app_handle.h"
 #include "platform/async_runtime.h"
 #include "platform/invocation.h"

@@ -2,9 +2,9 @@
 // A velmora-invoke child process driven one call at a time: each call waits for its own answer line, so a
 // test can order commands that the dispatcher would otherwise run side by side.
 
-#include "json/reader.h"
-#include "json/value.h"
-#include "json/writer.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
+#include "foundation/json/writer.h"
 #include "support/child_process.h"
 #include "support/invoke_environment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a JSON text a test expects to be well formed: a failed parse fails the test and gives null.
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <gtest/gtest.h>
 

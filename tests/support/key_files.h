@@ -2,7 +2,7 @@
 // Private key files in every format the SSH login reads, made at test time with ssh-keygen, openssl and
 // puttygen from a few source keys, each with the public key it must load as.
 
-#include "encoding/base64.h"
+#include "foundation/encoding/base64.h"
 #include "support/child_process.h"
 #include "support/files.h"
 

@@ -2,9 +2,9 @@
 // Our own OAuth 2 issuer (tests/tools/oauth_server.py) as a child process of one test: each scenario is an
 // issuer URL of its own on it, and the log of a scenario tells what reached the issuer.
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/value.h"
 #include "rmq/token_source.h"
-#include "json/value.h"
 #include "support/child_process.h"
 #include "support/loopback_http_stub.h"
 

@@ -2,9 +2,9 @@
 // A fixture for the broker-session commands through velmora-invoke: one child process with its own folders,
 // profiles saved through the real commands, the answers taken apart and the log read back.
 
-#include "encoding/base64.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
 #include "support/broker_peer.h"
 #include "support/files.h"
 #include "support/invoke_session.h"

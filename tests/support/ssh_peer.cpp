@@ -2,7 +2,7 @@
 
 #include "support/peers_env.h"
 
-#include "encoding/base64.h"
+#include "foundation/encoding/base64.h"
 
 #include <fmt/format.h>
 

@@ -8,12 +8,12 @@
 // Folders come from XDG_DATA_HOME and XDG_STATE_HOME, the log included.
 
 #include "commands/dispatch.h"
-#include "encoding/base64.h"
-#include "folders.h"
-#include "json/reader.h"
-#include "json/writer.h"
-#include "logging.h"
-#include "panic.h"
+#include "foundation/encoding/base64.h"
+#include "foundation/folders.h"
+#include "foundation/json/reader.h"
+#include "foundation/json/writer.h"
+#include "foundation/logging.h"
+#include "foundation/panic.h"
 #include "platform/headless_app.h"
 #include "setup.h"
 

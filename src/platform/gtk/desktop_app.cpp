@@ -1,9 +1,9 @@
 #include "platform/gtk/desktop_app.h"
 
-#include "folders.h"
-#include "json/writer.h"
-#include "logging.h"
-#include "panic.h"
+#include "foundation/folders.h"
+#include "foundation/json/writer.h"
+#include "foundation/logging.h"
+#include "foundation/panic.h"
 #include "platform/bridge_protocol.h"
 #include "platform/gtk/desktop_app_impl.h"
 

@@ -2,10 +2,10 @@
 // The desktop shell: one GTK window holding a WebKit view of the embedded interface, the bridge the
 // page calls commands through, the shell's own commands, and the window-state persistence.
 
+#include "foundation/result.h"
 #include "platform/app_context.h"
 #include "platform/app_handle.h"
 #include "platform/invocation.h"
-#include "result.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/gtk/desktop_app_impl.h"
 
-#include "logging.h"
+#include "foundation/logging.h"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 // Our own, not a library's: the decoder must be strict (canonical "=" padding, no line breaks, no stray
 // bits in the last symbol) and must describe each fault with a fixed text that reaches the user.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <string>
 #include <string_view>

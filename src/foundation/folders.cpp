@@ -1,6 +1,6 @@
-#include "folders.h"
+#include "foundation/folders.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <cstdlib>
 

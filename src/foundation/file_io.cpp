@@ -1,6 +1,6 @@
-#include "file_io.h"
+#include "foundation/file_io.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "url_credentials.h"
+#include "foundation/url_credentials.h"
 
-#include "encoding/utf8.h"
-#include "encoding/white_space.h"
+#include "foundation/encoding/utf8.h"
+#include "foundation/encoding/white_space.h"
 
 #include <cstddef>
 #include <optional>

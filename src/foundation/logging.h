@@ -1,8 +1,8 @@
 #pragma once
 // The program's log: one rotating file, levels per target, and the line format every record takes.
 
-#include "log_file.h"
-#include "result.h"
+#include "foundation/log_file.h"
+#include "foundation/result.h"
 
 #include <chrono>
 #include <string>

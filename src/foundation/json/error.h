@@ -1,7 +1,7 @@
 #pragma once
 // The JSON reader's error (serde_json's wording, with an optional line and column) and the result type that carries it.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <cstddef>
 #include <cstdint>

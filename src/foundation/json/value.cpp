@@ -1,4 +1,4 @@
-#include "json/value.h"
+#include "foundation/json/value.h"
 
 #include <algorithm>
 #include <cstdlib>

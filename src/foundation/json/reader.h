@@ -1,8 +1,8 @@
 #pragma once
 // The strict JSON reader: a pull reader for hand-written record readers, with serde_json's messages and positions.
 
-#include "json/error.h"
-#include "json/value.h"
+#include "foundation/json/error.h"
+#include "foundation/json/value.h"
 
 #include <concepts>
 #include <cstdint>

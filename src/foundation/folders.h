@@ -1,7 +1,7 @@
 #pragma once
 // Where the program keeps its files: the data folder and the log folder of the current user (XDG folders).
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "json/error.h"
+#include "foundation/json/error.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <array>
 #include <charconv>

@@ -2,7 +2,7 @@
 // Whole-file reads and crash-safe whole-file replacement for the program's own files. A path holding a NUL
 // byte is refused with an Io error by every function here.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <filesystem>
 #include <span>

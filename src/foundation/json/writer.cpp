@@ -1,6 +1,6 @@
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <array>
 #include <charconv>

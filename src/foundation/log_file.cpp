@@ -1,4 +1,4 @@
-#include "log_file.h"
+#include "foundation/log_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "string_map_file.h"
+#include "foundation/string_map_file.h"
 
-#include "json/writer.h"
+#include "foundation/json/writer.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
-#include "encoding/hex.h"
-#include "encoding/utf8.h"
+#include "foundation/encoding/hex.h"
+#include "foundation/encoding/utf8.h"
 
-#include "json/writer.h"
-#include "result.h"
+#include "foundation/json/writer.h"
+#include "foundation/result.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a JSON value as text, compact or laid out on lines, the way serde_json writes it.
 
-#include "json/value.h"
+#include "foundation/json/value.h"
 
 #include <string>
 #include <string_view>

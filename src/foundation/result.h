@@ -1,7 +1,7 @@
 #pragma once
 // A value or an `AppError`, passed up with TRY: failures are values, never exceptions.
 
-#include "error.h"
+#include "foundation/error.h"
 
 #include <cassert>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "system_random.h"
+#include "foundation/system_random.h"
 
-#include "panic.h"
+#include "foundation/panic.h"
 
 #include <array>
 #include <cerrno>

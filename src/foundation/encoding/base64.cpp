@@ -1,4 +1,4 @@
-#include "encoding/base64.h"
+#include "foundation/encoding/base64.h"
 
 #include <algorithm>
 #include <array>

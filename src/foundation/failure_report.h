@@ -1,9 +1,9 @@
 #pragma once
 // How a failed command reaches the page (its error's display text) and the log (one masked line).
 
-#include "error.h"
-#include "json/value.h"
-#include "result.h"
+#include "foundation/error.h"
+#include "foundation/json/value.h"
+#include "foundation/result.h"
 
 #include <string_view>
 

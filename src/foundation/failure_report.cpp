@@ -1,7 +1,7 @@
-#include "failure_report.h"
+#include "foundation/failure_report.h"
 
-#include "logging.h"
-#include "url_credentials.h"
+#include "foundation/logging.h"
+#include "foundation/url_credentials.h"
 
 #include <fmt/format.h>
 

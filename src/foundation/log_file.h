@@ -1,7 +1,7 @@
 #pragma once
 // The active log file and its rotated siblings: the size limit, rotation and pruning of old files.
 
-#include "result.h"
+#include "foundation/result.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "encoding/white_space.h"
+#include "foundation/encoding/white_space.h"
 
-#include "encoding/utf8.h"
+#include "foundation/encoding/utf8.h"
 
 #include <cstddef>
 

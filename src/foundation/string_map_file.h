@@ -1,7 +1,7 @@
 #pragma once
 // The text of the program's flat string-to-string JSON files (known SSH hosts, the encrypted secrets).
 
-#include "json/reader.h"
+#include "foundation/json/reader.h"
 
 #include <string>
 
