@@ -4,7 +4,7 @@
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"
 #include "foundation/logging.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async_runtime.h"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 // threads; the runtime is gone before the exit, as in the application.
 #include "rmq/amqp_connection.h"
 
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/amqp_test_client.h"
 #include "support/broker_peer.h"
 #include "support/files.h"

@@ -1,4 +1,4 @@
-#include "platform/async_mutex.h"
+#include "foundation/runtime/async_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "rmq/cancel_token.h"
 
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "connection_store.h"
 #include "foundation/json/writer.h"
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"

@@ -2,8 +2,8 @@
 // body and one that is not JSON. The broker itself is met in definitions_invoke_test.
 #include "commands/definitions_commands.h"
 
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"

@@ -1,4 +1,4 @@
-#include "platform/exit_owned_threads.h"
+#include "foundation/runtime/exit_owned_threads.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "rmq/message_record.h"
 #include "support/fake_app.h"
 #include "support/json_text.h"

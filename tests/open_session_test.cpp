@@ -5,8 +5,8 @@
 #include "ssh/ssh_tunnel.h"
 
 #include "foundation/json/reader.h"
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/json_text.h"

@@ -4,8 +4,8 @@
 
 #include "commands/task_commands.h"
 #include "foundation/json/writer.h"
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/amqp_test_client.h"
 #include "support/broker_peer.h"
 #include "support/fake_app.h"

@@ -1,8 +1,8 @@
 // The request lines of mgmt, for elapsed times and outcomes a real broker can't be made to produce on demand.
 #include "commands/session_commands.h"
 
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/fake_app.h"
 #include "support/loopback_http_stub.h"
 

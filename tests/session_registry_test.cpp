@@ -2,8 +2,8 @@
 // where it is built.
 #include "rmq/session_registry.h"
 
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 
 #include <gtest/gtest.h>
 

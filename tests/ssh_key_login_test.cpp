@@ -3,8 +3,8 @@
 
 #include "ssh/ssh_tunnel.h"
 
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/broker_peer.h"
 #include "support/files.h"
 #include "support/key_files.h"

@@ -3,8 +3,8 @@
 // close. Public-key logins with every key format are in ssh_key_login_test.
 #include "ssh/ssh_tunnel.h"
 
-#include "platform/async.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "support/broker_peer.h"
 #include "support/child_process.h"
 #include "support/files.h"

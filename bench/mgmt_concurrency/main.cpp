@@ -10,7 +10,7 @@
 
 #include "../peers_env.h"
 #include "foundation/json/reader.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 #include "rmq/broker_session.h"
 #include "rmq/http_client.h"
 #include "rmq/management_request.h"

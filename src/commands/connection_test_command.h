@@ -4,8 +4,8 @@
 
 #include "foundation/json/value.h"
 #include "foundation/result.h"
+#include "foundation/runtime/async.h"
 #include "models/connection_profile_input.h"
-#include "platform/async.h"
 #include "state.h"
 
 #include <cstdint>

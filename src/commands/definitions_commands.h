@@ -2,7 +2,7 @@
 // Moves a broker's definitions document between an open session and a file the user chose.
 
 #include "foundation/result.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 #include "state.h"
 
 #include <optional>

@@ -16,10 +16,10 @@
 #include "commands/window_commands.h"
 #include "connection_summary.h"
 #include "foundation/failure_report.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/async_runtime.h"
 #include "models/connection_profile.h"
 #include "models/connection_profile_input.h"
-#include "platform/async.h"
-#include "platform/async_runtime.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "foundation/json/value.h"
 #include "foundation/result.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 #include "state.h"
 
 #include <chrono>

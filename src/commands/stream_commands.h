@@ -5,7 +5,7 @@
 #include "foundation/json/reader.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 #include "state.h"
 
 #include <chrono>

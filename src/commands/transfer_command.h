@@ -2,8 +2,8 @@
 // The transfer_messages command: checks, registration as a cancellable task, the transfer and its log line.
 
 #include "foundation/result.h"
+#include "foundation/runtime/async.h"
 #include "platform/app_handle.h"
-#include "platform/async.h"
 #include "rmq/transfer_records.h"
 #include "state.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // An application without a window, for tests and the headless command runner.
 
+#include "foundation/runtime/async_runtime.h"
 #include "platform/app_handle.h"
-#include "platform/async_runtime.h"
 
 #include <functional>
 #include <memory>

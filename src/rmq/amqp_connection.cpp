@@ -2,7 +2,7 @@
 
 #include "foundation/encoding/percent.h"
 #include "foundation/panic.h"
-#include "platform/exit_owned_threads.h"
+#include "foundation/runtime/exit_owned_threads.h"
 #include "rmq/amqp_bytes.h"
 
 #include <amqp_ssl_socket.h>

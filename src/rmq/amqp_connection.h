@@ -4,8 +4,8 @@
 // coroutines await the jobs they hand it; the rabbitmq-c state is touched only on that thread.
 
 #include "foundation/result.h"
-#include "platform/async.h"
-#include "platform/once_completion.h"
+#include "foundation/runtime/async.h"
+#include "foundation/runtime/once_completion.h"
 #include "rmq/amqp_params.h"
 #include "rmq/broker_session.h"
 

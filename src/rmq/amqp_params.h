@@ -2,7 +2,7 @@
 // What an AMQP operation connects with, derived from its session when the operation starts.
 
 #include "foundation/result.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 #include "rmq/broker_session.h"
 
 #include <cstdint>

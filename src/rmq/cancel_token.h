@@ -2,7 +2,7 @@
 // The stop signal of one running task (a stream read or a transfer): a flag that blocking AMQP threads poll and
 // a wake-up that ends every asynchronous cancel wait, so a coroutine can race the cancel against other work.
 
-#include "platform/once_completion.h"
+#include "foundation/runtime/once_completion.h"
 
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/async_result.hpp>

@@ -3,7 +3,7 @@
 // thread per client, so any number of requests proceed side by side and no caller ever blocks a runtime worker.
 
 #include "foundation/result.h"
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "foundation/json/value.h"
 #include "foundation/result.h"
+#include "foundation/runtime/async.h"
 #include "models/connection_profile.h"
-#include "platform/async.h"
 #include "rmq/broker_session.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"

@@ -3,7 +3,7 @@
 // client-credentials grant, and a cache that hands the same token to every call until shortly before it expires.
 
 #include "foundation/result.h"
-#include "platform/async_mutex.h"
+#include "foundation/runtime/async_mutex.h"
 #include "rmq/http_client.h"
 
 #include <chrono>

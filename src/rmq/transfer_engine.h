@@ -4,8 +4,8 @@
 // Whatever is not moved goes back to the source queue.
 
 #include "foundation/result.h"
+#include "foundation/runtime/async.h"
 #include "platform/app_handle.h"
-#include "platform/async.h"
 #include "rmq/amqp_params.h"
 #include "rmq/cancel_token.h"
 #include "rmq/transfer_records.h"

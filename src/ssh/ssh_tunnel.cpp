@@ -1,7 +1,7 @@
 #include "ssh/ssh_tunnel.h"
 
 #include "foundation/encoding/base64.h"
-#include "platform/exit_owned_threads.h"
+#include "foundation/runtime/exit_owned_threads.h"
 #include "ssh/private_key.h"
 #include "ssh/thread_event.h"
 #include "ssh/tunnel_forwarding.h"

@@ -3,8 +3,8 @@
 // session opens, and the opening of one tunnel to a fixed target.
 
 #include "foundation/result.h"
+#include "foundation/runtime/async.h"
 #include "models/connection_profile.h"
-#include "platform/async.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"
 #include "ssh/tunnel_handle.h"

@@ -2,7 +2,7 @@
 // A one-shot event that a plain thread fires and coroutines on the async runtime wait for, without blocking a
 // worker: each waiter is resumed on its own executor.
 
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>

@@ -2,7 +2,7 @@
 // One running SSH tunnel as its session holds it: the local end that traffic is sent to, and the means to stop
 // accepting new connections and wait for the accept loop to end.
 
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include <cstdint>
 #include <string>

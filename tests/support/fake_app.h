@@ -6,8 +6,8 @@
 
 #include "foundation/json/value.h"
 #include "foundation/logging.h"
+#include "foundation/runtime/async_runtime.h"
 #include "platform/app_handle.h"
-#include "platform/async_runtime.h"
 #include "platform/invocation.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 
 #include "platform/gtk/desktop_app.h"
 
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async_runtime.h"
 #include "platform/shell_commands.h"
 #include "platform/window_state.h"
 

@@ -1,4 +1,4 @@
-#include "platform/async_mutex.h"
+#include "foundation/runtime/async_mutex.h"
 
 #include <asio/async_result.hpp>
 #include <asio/post.hpp>

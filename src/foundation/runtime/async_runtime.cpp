@@ -1,6 +1,6 @@
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async_runtime.h"
 
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include "foundation/panic.h"
 

@@ -3,7 +3,7 @@
 // for their results. Awaiting never blocks a worker thread; blocking I/O belongs on a thread of its own.
 
 #include "foundation/result.h"
-#include "platform/async_runtime.h"
+#include "foundation/runtime/async_runtime.h"
 
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
@@ -46,4 +46,4 @@ T run_task_blocking(AsyncRuntime& runtime, Task<T> task);
             co_return _velmora_co_try_void.release_error();                                                  \
     } while (false)
 
-#include "platform/async_impl.h"
+#include "foundation/runtime/async_impl.h"

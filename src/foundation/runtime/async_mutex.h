@@ -2,7 +2,7 @@
 // A mutex for coroutines: waiting for it suspends the coroutine instead of blocking a worker thread, so it may
 // be held across awaited I/O (the OAuth 2 token fetch holds one across its HTTP requests).
 
-#include "platform/async.h"
+#include "foundation/runtime/async.h"
 
 #include <deque>
 #include <functional>
