@@ -1,9 +1,9 @@
 #pragma once
 // The shared state that setup_app builds once and every command receives: AppState and SidebarLayoutStore.
 
-#include "connection_store.h"
 #include "foundation/json/reader.h"
 #include "foundation/result.h"
+#include "profiles/connection_store.h"
 #include "rmq/session_registry.h"
 #include "rmq/task_map.h"
 #include "secrets/secret_store.h"

@@ -1,4 +1,4 @@
-#include "models/connection_profile_input.h"
+#include "profiles/models/connection_profile_input.h"
 
 #include "foundation/json/reader.h"
 

@@ -1,4 +1,4 @@
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"

@@ -1,4 +1,4 @@
-#include "connection_store.h"
+#include "profiles/connection_store.h"
 
 #include "support/files.h"
 

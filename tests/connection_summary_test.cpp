@@ -1,4 +1,4 @@
-#include "connection_summary.h"
+#include "profiles/connection_summary.h"
 
 #include "foundation/json/writer.h"
 

@@ -2,10 +2,10 @@
 // the AMQP port probe. The broker itself is met in connection_test_invoke_test.
 #include "commands/connection_test_command.h"
 
-#include "connection_store.h"
 #include "foundation/json/writer.h"
 #include "foundation/runtime/async.h"
 #include "foundation/runtime/async_runtime.h"
+#include "profiles/connection_store.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/loopback_http_stub.h"

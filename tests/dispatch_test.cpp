@@ -1,9 +1,9 @@
 #include "commands/dispatch.h"
 
-#include "connection_store.h"
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"
-#include "models/connection_profile.h"
+#include "profiles/connection_store.h"
+#include "profiles/models/connection_profile.h"
 #include "support/fake_app.h"
 #include "support/files.h"
 #include "support/memory_secret_store.h"

@@ -1,4 +1,4 @@
-#include "display_uri.h"
+#include "profiles/display_uri.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

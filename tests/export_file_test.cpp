@@ -1,7 +1,7 @@
-#include "connection/export_file.h"
+#include "profiles/export_file.h"
 
-#include "connection_store.h"
 #include "foundation/json/writer.h"
+#include "profiles/connection_store.h"
 #include "support/files.h"
 #include "support/memory_secret_store.h"
 

@@ -1,4 +1,4 @@
-#include "connection/import.h"
+#include "profiles/import.h"
 
 #include "foundation/json/writer.h"
 #include "support/fake_app.h"

@@ -20,11 +20,8 @@ int layer_of(std::string const& path)
         return 4;
     if (path.starts_with("lib.") || path.starts_with("setup.") || path == "main.cpp")
         return 5;
-    static char const* const foundation[] = { "foundation/", "endpoint_description." };
-    for (auto const* prefix : foundation) {
-        if (path.starts_with(prefix))
-            return 0;
-    }
+    if (path.starts_with("foundation/"))
+        return 0;
     return 2;
 }
 

@@ -1,4 +1,4 @@
-#include "connection/prepare_profile.h"
+#include "profiles/prepare_profile.h"
 
 #include "support/files.h"
 #include "support/memory_secret_store.h"

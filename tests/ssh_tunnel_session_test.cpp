@@ -1,10 +1,10 @@
 // Sessions and connection tests whose broker is reached through an SSH tunnel, against the test run's OpenSSH
 // server and broker: the management API and AMQP through the tunnels, TLS names kept, tunnels stopped on close.
 #include "commands/connection_test_command.h"
-#include "connection_store.h"
 #include "foundation/json/writer.h"
 #include "foundation/runtime/async.h"
 #include "foundation/runtime/async_runtime.h"
+#include "profiles/connection_store.h"
 #include "rmq/amqp_connection.h"
 #include "rmq/amqp_params.h"
 #include "rmq/management_request.h"

@@ -1,10 +1,10 @@
 #include "commands/connection_test_command.h"
 
-#include "connection/prepare_profile.h"
 #include "foundation/failure_report.h"
 #include "foundation/logging.h"
 #include "foundation/system_random.h"
 #include "foundation/url_credentials.h"
+#include "profiles/prepare_profile.h"
 #include "rmq/amqp_params.h"
 #include "rmq/open_session.h"
 

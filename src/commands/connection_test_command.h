@@ -5,7 +5,7 @@
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "models/connection_profile_input.h"
+#include "profiles/models/connection_profile_input.h"
 #include "state.h"
 
 #include <cstdint>

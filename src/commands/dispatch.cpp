@@ -14,12 +14,12 @@
 #include "commands/task_commands.h"
 #include "commands/transfer_command.h"
 #include "commands/window_commands.h"
-#include "connection_summary.h"
 #include "foundation/failure_report.h"
 #include "foundation/runtime/async.h"
 #include "foundation/runtime/async_runtime.h"
-#include "models/connection_profile.h"
-#include "models/connection_profile_input.h"
+#include "profiles/connection_summary.h"
+#include "profiles/models/connection_profile.h"
+#include "profiles/models/connection_profile_input.h"
 
 #include <cstdint>
 #include <optional>

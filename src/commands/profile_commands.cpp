@@ -1,11 +1,11 @@
 #include "commands/profile_commands.h"
 
-#include "connection/export_file.h"
-#include "connection/import.h"
-#include "connection/prepare_profile.h"
 #include "foundation/failure_report.h"
 #include "foundation/file_io.h"
 #include "foundation/logging.h"
+#include "profiles/export_file.h"
+#include "profiles/import.h"
+#include "profiles/prepare_profile.h"
 
 #include <fmt/format.h>
 

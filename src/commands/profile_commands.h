@@ -1,10 +1,10 @@
 #pragma once
 // The profile commands that change or move saved profiles: save, delete, export, import preview and import.
 
-#include "connection_summary.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
-#include "models/connection_profile_input.h"
+#include "profiles/connection_summary.h"
+#include "profiles/models/connection_profile_input.h"
 #include "state.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "rmq/open_session.h"
 
-#include "connection_summary.h"
 #include "foundation/encoding/utf8.h"
 #include "foundation/encoding/white_space.h"
 #include "foundation/file_io.h"
 #include "foundation/json/reader.h"
 #include "foundation/logging.h"
+#include "profiles/connection_summary.h"
 #include "rmq/http_client.h"
 #include "rmq/management_request.h"
 #include "rmq/management_url.h"

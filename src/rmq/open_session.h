@@ -5,7 +5,7 @@
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 #include "rmq/broker_session.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"

@@ -1,7 +1,7 @@
 #include "rmq/transfer_records.h"
 
 #include "foundation/json/error.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include <array>
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 #include "secrets/secret_store.h"
 #include "ssh/known_hosts.h"
 #include "ssh/tunnel_handle.h"

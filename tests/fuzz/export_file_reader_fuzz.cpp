@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the connections export file reader and checks that it answers one candidate per
 // element of "connections", that every entry that reads is written back and read again unchanged (its
 // secrets included), and that an unreadable entry's text always names it.
-#include "connection/export_file.h"
 #include "foundation/json/reader.h"
+#include "profiles/export_file.h"
 
 #include <cstdint>
 #include <cstdlib>

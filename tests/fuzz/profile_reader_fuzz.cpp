@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the profile readers (a stored profile, the page's profile input) and to the
 // address display form, and checks that a profile that reads is written and read back unchanged, and that
 // its summary and description can always be made.
-#include "connection_summary.h"
-#include "display_uri.h"
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"
-#include "models/connection_profile.h"
-#include "models/connection_profile_input.h"
+#include "profiles/connection_summary.h"
+#include "profiles/display_uri.h"
+#include "profiles/models/connection_profile.h"
+#include "profiles/models/connection_profile_input.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "connection/prepare_profile.h"
+#include "profiles/prepare_profile.h"
 
 #include "foundation/encoding/hex.h"
 #include "foundation/encoding/utf8.h"

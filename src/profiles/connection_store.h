@@ -2,7 +2,7 @@
 // The saved connection profiles in memory and their file, connections.json, under one read-write lock.
 
 #include "foundation/result.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // The short form of a saved profile that the interface lists: identity, environment, address and safety flags.
 
 #include "foundation/json/value.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include <optional>
 #include <string>

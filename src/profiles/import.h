@@ -1,9 +1,9 @@
 #pragma once
 // Previewing and importing the entries of a connections export file as new profiles.
 
-#include "connection/export_file.h"
-#include "connection_store.h"
 #include "foundation/json/value.h"
+#include "profiles/connection_store.h"
+#include "profiles/export_file.h"
 #include "secrets/secret_store.h"
 
 #include <cstddef>

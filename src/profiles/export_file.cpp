@@ -1,8 +1,8 @@
-#include "connection/export_file.h"
+#include "profiles/export_file.h"
 
 #include "foundation/file_io.h"
 #include "foundation/json/writer.h"
-#include "models/secret_field.h"
+#include "profiles/models/secret_field.h"
 
 #include <array>
 #include <fmt/format.h>

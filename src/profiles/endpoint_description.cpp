@@ -1,4 +1,4 @@
-#include "endpoint_description.h"
+#include "profiles/endpoint_description.h"
 
 #include <algorithm>
 #include <fmt/format.h>

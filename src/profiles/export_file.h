@@ -4,8 +4,8 @@
 #include "foundation/json/reader.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
-#include "models/connection_profile.h"
-#include "models/connection_profile_input.h"
+#include "profiles/models/connection_profile.h"
+#include "profiles/models/connection_profile_input.h"
 #include "secrets/secret_store.h"
 
 #include <cstddef>

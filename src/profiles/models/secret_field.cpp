@@ -1,4 +1,4 @@
-#include "models/secret_field.h"
+#include "profiles/models/secret_field.h"
 
 #include "foundation/url_credentials.h"
 

@@ -1,6 +1,6 @@
-#include "connection_summary.h"
+#include "profiles/connection_summary.h"
 
-#include "display_uri.h"
+#include "profiles/display_uri.h"
 
 #include <fmt/format.h>
 

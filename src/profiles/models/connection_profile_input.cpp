@@ -1,6 +1,6 @@
-#include "models/connection_profile_input.h"
+#include "profiles/models/connection_profile_input.h"
 
-#include "models/secret_field.h"
+#include "profiles/models/secret_field.h"
 
 #include <array>
 

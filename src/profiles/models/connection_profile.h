@@ -1,9 +1,9 @@
 #pragma once
 // A saved connection profile: its records, how one is read from JSON and how it is written back in its fixed key order.
 
-#include "endpoint_description.h"
 #include "foundation/json/reader.h"
 #include "foundation/json/value.h"
+#include "profiles/endpoint_description.h"
 
 #include <cstdint>
 #include <optional>

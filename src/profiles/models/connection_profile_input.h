@@ -2,7 +2,7 @@
 // A connection profile as the connection form sends it: every setting plus the secrets the user typed.
 
 #include "foundation/json/reader.h"
-#include "models/connection_profile.h"
+#include "profiles/models/connection_profile.h"
 
 #include <cstddef>
 #include <optional>

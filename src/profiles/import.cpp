@@ -1,9 +1,9 @@
-#include "connection/import.h"
+#include "profiles/import.h"
 
-#include "connection/prepare_profile.h"
-#include "display_uri.h"
 #include "foundation/logging.h"
 #include "foundation/url_credentials.h"
+#include "profiles/display_uri.h"
+#include "profiles/prepare_profile.h"
 
 #include <fmt/format.h>
 #include <set>

@@ -1,10 +1,10 @@
 #pragma once
 // Turns what the connection form (or an import) sends into the profile to store, handing its secrets to the secret store.
 
-#include "connection_store.h"
 #include "foundation/result.h"
-#include "models/connection_profile.h"
-#include "models/connection_profile_input.h"
+#include "profiles/connection_store.h"
+#include "profiles/models/connection_profile.h"
+#include "profiles/models/connection_profile_input.h"
 #include "secrets/secret_store.h"
 
 #include <optional>
