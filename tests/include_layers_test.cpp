@@ -8,21 +8,51 @@
 
 namespace {
 
-// Lowest first: shared building blocks, the platform layer, the concern modules, shared state,
-// the command bodies, and the start-up code.
+// Lowest first, by folder: the foundation (with the coroutine runtime), the platform layer, secrets,
+// connection profiles, SSH, the broker clients, the application's shared state, the command bodies, and the
+// application's start-up. -1: a path outside every layer, which the test refuses too.
 int layer_of(std::string const& path)
 {
-    if (path.starts_with("platform/"))
-        return 1;
-    if (path.starts_with("state."))
-        return 3;
-    if (path.starts_with("commands") || path.starts_with("dispatch"))
-        return 4;
-    if (path.starts_with("lib.") || path.starts_with("setup.") || path == "main.cpp")
-        return 5;
-    if (path.starts_with("foundation/"))
-        return 0;
-    return 2;
+    if (path == "app/state.h" || path.starts_with("app/window_size."))
+        return 6;
+    struct Folder {
+        char const* prefix;
+        int layer;
+    };
+    static Folder const folders[] = { { "foundation/", 0 }, { "platform/", 1 }, { "secrets/", 2 }, { "profiles/", 3 }, { "ssh/", 4 },
+        { "rmq/", 5 }, { "commands/", 7 }, { "app/", 8 } };
+    for (auto const& folder : folders) {
+        if (path.starts_with(folder.prefix))
+            return folder.layer;
+    }
+    return -1;
+}
+
+TEST(IncludeLayers, EachFolderIsOneLayer)
+{
+    struct Row {
+        char const* path;
+        int layer;
+    };
+    Row const rows[] = {
+        { "foundation/result.h", 0 },
+        { "foundation/runtime/async.h", 0 },
+        { "foundation/json/reader.h", 0 },
+        { "platform/gtk/desktop_app.h", 1 },
+        { "secrets/secret_store.h", 2 },
+        { "profiles/models/connection_profile.h", 3 },
+        { "ssh/ssh_tunnel.h", 4 },
+        { "rmq/amqp/amqp_connection.h", 5 },
+        { "app/state.h", 6 },
+        { "app/window_size.h", 6 },
+        { "commands/dispatch.h", 7 },
+        { "app/setup.h", 8 },
+        { "app/main.cpp", 8 },
+        { "main.cpp", -1 },
+        { "json/reader.h", -1 },
+    };
+    for (auto const& row : rows)
+        EXPECT_EQ(layer_of(row.path), row.layer) << row.path;
 }
 
 TEST(IncludeLayers, NoModuleIncludesAHigherLayer)
@@ -35,6 +65,7 @@ TEST(IncludeLayers, NoModuleIncludesAHigherLayer)
             continue;
         auto const path = std::filesystem::relative(entry.path(), source).generic_string();
         ++files;
+        EXPECT_GE(layer_of(path), 0) << path << " lies outside every layer";
         std::ifstream input(entry.path());
         std::string line;
         while (std::getline(input, line)) {
@@ -44,7 +75,7 @@ TEST(IncludeLayers, NoModuleIncludesAHigherLayer)
             auto const included = match[1].str();
             if (!std::filesystem::exists(source / included))
                 continue;
-            EXPECT_LE(layer_of(included), layer_of(path)) << path << " includes " << included;
+            EXPECT_LE(layer_of(included), layer_of(path)) << path << " includes " << included << ", a higher layer";
         }
     }
     EXPECT_GT(files, 0u);

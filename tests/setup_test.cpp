@@ -1,4 +1,4 @@
-#include "setup.h"
+#include "app/setup.h"
 
 #include "foundation/file_io.h"
 #include "platform/headless_app.h"

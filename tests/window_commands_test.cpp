@@ -1,8 +1,8 @@
 #include "commands/window_commands.h"
 
+#include "app/window_size.h"
 #include "support/fake_app.h"
 #include "support/files.h"
-#include "window_size.h"
 
 #include <gtest/gtest.h>
 

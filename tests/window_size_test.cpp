@@ -1,4 +1,4 @@
-#include "window_size.h"
+#include "app/window_size.h"
 
 #include "support/fake_app.h"
 #include "support/files.h"

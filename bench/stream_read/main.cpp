@@ -10,11 +10,11 @@
 
 #include "../plain_amqp.h"
 #include "../promise_responder.h"
+#include "app/state.h"
 #include "commands/dispatch.h"
 #include "foundation/json/writer.h"
 #include "platform/headless_app.h"
 #include "rmq/broker_session.h"
-#include "state.h"
 
 #include <amqp.h>
 #include <fmt/format.h>

@@ -15,12 +15,12 @@
 
 #include "../plain_amqp.h"
 #include "../promise_responder.h"
+#include "app/state.h"
 #include "commands/dispatch.h"
 #include "foundation/encoding/percent.h"
 #include "foundation/json/writer.h"
 #include "platform/headless_app.h"
 #include "rmq/broker_session.h"
-#include "state.h"
 
 #include <amqp.h>
 #include <curl/curl.h>

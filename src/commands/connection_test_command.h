@@ -2,11 +2,11 @@
 // The connection form's "Test": opens a real session for an unsaved profile under a temporary id, checks the
 // AMQP port, and leaves nothing behind.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
 #include "profiles/models/connection_profile_input.h"
-#include "state.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // Moves a broker's definitions document between an open session and a file the user chose.
 
+#include "app/state.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "state.h"
 
 #include <optional>
 #include <string>

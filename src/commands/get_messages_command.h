@@ -2,10 +2,10 @@
 // Reads messages from a queue through the management API's get-messages call, leaving them in the queue or
 // taking them out, and names each one by its fingerprint.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "state.h"
 
 #include <cstdint>
 #include <optional>

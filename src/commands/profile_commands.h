@@ -1,11 +1,11 @@
 #pragma once
 // The profile commands that change or move saved profiles: save, delete, export, import preview and import.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "profiles/connection_summary.h"
 #include "profiles/models/connection_profile_input.h"
-#include "state.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 // secret_backend_info: tells the interface where secrets are kept, so it can warn when that is a file.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
-#include "state.h"
 
 namespace velmora {
 

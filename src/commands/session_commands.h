@@ -2,10 +2,10 @@
 // The commands that open, close and use a broker session: connect, disconnect and the management API
 // pass-through, mgmt.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "state.h"
 
 #include <chrono>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 // Opaque storage of one JSON document for the interface's sidebar in "sidebar_layout.json".
 
+#include "app/state.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
-#include "state.h"
 
 namespace velmora {
 

@@ -2,11 +2,11 @@
 // The read_stream command: a stream queue read over AMQP from a chosen offset, stopped by its count, by the
 // stream falling quiet, or by cancel_task.
 
+#include "app/state.h"
 #include "foundation/json/reader.h"
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
-#include "state.h"
 
 #include <chrono>
 #include <cstdint>

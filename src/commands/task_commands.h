@@ -1,8 +1,8 @@
 #pragma once
 // The cancel_task command: stops the stream read or transfer running under an execution id.
 
+#include "app/state.h"
 #include "foundation/json/value.h"
-#include "state.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
 #pragma once
 // The transfer_messages command: checks, registration as a cancellable task, the transfer and its log line.
 
+#include "app/state.h"
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
 #include "platform/app_handle.h"
 #include "rmq/transfer_records.h"
-#include "state.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "commands/window_commands.h"
 
+#include "app/state.h"
+#include "app/window_size.h"
 #include "foundation/file_io.h"
 #include "foundation/folders.h"
-#include "state.h"
-#include "window_size.h"
 
 #include <charconv>
 #include <cmath>

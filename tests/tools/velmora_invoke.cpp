@@ -7,6 +7,7 @@
 // are skipped. Exits 0 once the input has ended and every call has answered; 1 when start-up fails.
 // Folders come from XDG_DATA_HOME and XDG_STATE_HOME, the log included.
 
+#include "app/setup.h"
 #include "commands/dispatch.h"
 #include "foundation/encoding/base64.h"
 #include "foundation/folders.h"
@@ -15,7 +16,6 @@
 #include "foundation/logging.h"
 #include "foundation/panic.h"
 #include "platform/headless_app.h"
-#include "setup.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 #pragma once
 // The setup hook: start-up work that runs once the shell's loop is ready, before any command.
 
+#include "app/state.h"
 #include "foundation/result.h"
 #include "platform/app_handle.h"
-#include "state.h"
 
 #include <string>
 

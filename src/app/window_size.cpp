@@ -1,4 +1,4 @@
-#include "window_size.h"
+#include "app/window_size.h"
 
 #include "foundation/file_io.h"
 #include "foundation/json/reader.h"

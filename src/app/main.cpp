@@ -1,5 +1,5 @@
 // The executable's entry point: everything happens in `run`.
-#include "lib.h"
+#include "app/lib.h"
 
 int main(int argc, char** argv)
 {

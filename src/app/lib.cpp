@@ -1,12 +1,12 @@
-#include "lib.h"
+#include "app/lib.h"
 
+#include "app/setup.h"
 #include "commands/dispatch.h"
 #include "foundation/folders.h"
 #include "foundation/logging.h"
 #include "foundation/panic.h"
 #include "platform/app_context.h"
 #include "platform/gtk/desktop_app.h"
-#include "setup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-#include "setup.h"
+#include "app/setup.h"
 
+#include "app/window_size.h"
 #include "foundation/encoding/utf8.h"
 #include "foundation/file_io.h"
 #include "foundation/folders.h"
@@ -8,7 +9,6 @@
 #include "platform/window_state.h"
 #include "secrets/encrypted_file_secret_store.h"
 #include "secrets/keychain_secret_store.h"
-#include "window_size.h"
 
 #include <atomic>
 #include <system_error>
