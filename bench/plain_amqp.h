@@ -2,7 +2,7 @@
 // The benchmarks' own rabbitmq-c connections to the test broker: the reference loops and the set-up around them.
 
 #include "peers_env.h"
-#include "rmq/amqp_bytes.h"
+#include "rmq/amqp/amqp_bytes.h"
 
 #include <amqp.h>
 #include <amqp_tcp_socket.h>

@@ -1,4 +1,4 @@
-#include "rmq/amqp_connection.h"
+#include "rmq/amqp/amqp_connection.h"
 
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"

@@ -2,7 +2,7 @@
 // which can't be cut short, is let go after the bound) before the crypto library's exit-time clean-up, and the
 // exit status stays 0. Each case runs in a child process forked from a test process that has no connection
 // threads; the runtime is gone before the exit, as in the application.
-#include "rmq/amqp_connection.h"
+#include "rmq/amqp/amqp_connection.h"
 
 #include "foundation/runtime/async_runtime.h"
 #include "support/amqp_test_client.h"

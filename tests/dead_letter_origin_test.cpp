@@ -1,8 +1,8 @@
 // Where a dead-lettered message came from: header fixtures for every way "x-death" can be short of an origin, and
 // one message the test node really dead-letters twice.
-#include "rmq/transfer_engine.h"
+#include "rmq/transfer/transfer_engine.h"
 
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 #include "support/amqp_test_client.h"
 #include "support/broker_peer.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/json/writer.h"
 #include "foundation/runtime/async.h"
 #include "foundation/runtime/async_runtime.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 #include "support/fake_app.h"
 #include "support/json_text.h"
 #include "support/loopback_http_stub.h"

@@ -1,6 +1,6 @@
 // get_messages through velmora-invoke against the test run's RabbitMQ node; the same messages read over AMQP
 // with the test client show that both roads give one message the same fingerprint.
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 #include "support/amqp_test_client.h"
 #include "support/session_invoke.h"
 

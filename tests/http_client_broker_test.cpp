@@ -1,7 +1,7 @@
 // The HTTP client against the test run's RabbitMQ node: trust roots on top of the system store, certificate
 // checks, the client identity the TLS management listener demands, basic login and bodies both ways.
 
-#include "rmq/http_client.h"
+#include "rmq/management/http_client.h"
 
 #include "foundation/json/reader.h"
 #include "support/broker_peer.h"

@@ -1,7 +1,7 @@
 // The HTTP client against small local servers: what a real broker can't show (a server that never answers, a
 // refused port, raw request bytes, proxies, many requests held open at once, a client dropped mid-request).
 
-#include "rmq/http_client.h"
+#include "rmq/management/http_client.h"
 
 #include "foundation/encoding/base64.h"
 #include "foundation/panic.h"

@@ -1,4 +1,4 @@
-#include "rmq/management_url.h"
+#include "rmq/management/management_url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message record built from AMQP deliveries, the JSON form of AMQP field values and the fingerprint of
 // both roads (AMQP delivery and management API item).
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"

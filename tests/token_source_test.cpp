@@ -1,4 +1,4 @@
-#include "rmq/token_source.h"
+#include "rmq/management/token_source.h"
 
 #include "support/loopback_http_stub.h"
 #include "support/oauth_issuer.h"

@@ -6,8 +6,8 @@
 // The runs are drawn from a seed that every failure names; VELMORA_TRANSFER_SEED=<seed> draws the same ones.
 
 #include "platform/headless_app.h"
-#include "rmq/message_record.h"
-#include "rmq/transfer_engine.h"
+#include "rmq/amqp/message_record.h"
+#include "rmq/transfer/transfer_engine.h"
 #include "support/amqp_test_client.h"
 #include "support/loopback_relay.h"
 #include "support/session_invoke.h"

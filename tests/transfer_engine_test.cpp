@@ -4,7 +4,7 @@
 // messages may now be at both ends, and lose nothing. A plain cancel, for comparison, settles everything.
 
 #include "platform/headless_app.h"
-#include "rmq/transfer_engine.h"
+#include "rmq/transfer/transfer_engine.h"
 #include "support/amqp_test_client.h"
 #include "support/broker_peer.h"
 #include "support/fake_app.h"

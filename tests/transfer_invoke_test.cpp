@@ -2,7 +2,7 @@
 // get_messages, as the interface does) or by count, every target, replays of messages the broker dead-lettered
 // itself, copies the broker refuses or returns, progress events, cancelling, refusals and the log lines.
 #include "foundation/json/writer.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 #include "support/amqp_test_client.h"
 #include "support/json_text.h"
 #include "support/session_invoke.h"

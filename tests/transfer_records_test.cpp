@@ -1,6 +1,6 @@
 // The transfer's records: reading the `input` argument and its target, the target's log form, and the key order
 // of the result and of the progress event.
-#include "rmq/transfer_records.h"
+#include "rmq/transfer/transfer_records.h"
 
 #include "foundation/json/writer.h"
 #include "support/json_text.h"

@@ -12,8 +12,8 @@
 #include "foundation/json/reader.h"
 #include "foundation/runtime/async.h"
 #include "rmq/broker_session.h"
-#include "rmq/http_client.h"
-#include "rmq/management_request.h"
+#include "rmq/management/http_client.h"
+#include "rmq/management/management_request.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

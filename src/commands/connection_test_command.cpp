@@ -5,7 +5,7 @@
 #include "foundation/system_random.h"
 #include "foundation/url_credentials.h"
 #include "profiles/prepare_profile.h"
-#include "rmq/amqp_params.h"
+#include "rmq/amqp/amqp_params.h"
 #include "rmq/open_session.h"
 
 #include <asio/co_spawn.hpp>

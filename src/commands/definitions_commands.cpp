@@ -6,7 +6,7 @@
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"
 #include "foundation/logging.h"
-#include "rmq/management_request.h"
+#include "rmq/management/management_request.h"
 #include "rmq/session_registry.h"
 
 #include <fmt/format.h>

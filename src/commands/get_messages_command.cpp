@@ -3,8 +3,8 @@
 #include "foundation/encoding/percent.h"
 #include "foundation/failure_report.h"
 #include "foundation/json/reader.h"
-#include "rmq/management_request.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
+#include "rmq/management/management_request.h"
 #include "rmq/session_registry.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 #include "foundation/logging.h"
 #include "foundation/system_random.h"
 #include "foundation/url_credentials.h"
-#include "rmq/management_request.h"
+#include "rmq/management/management_request.h"
 #include "rmq/open_session.h"
 
 #include <fmt/format.h>

@@ -1,10 +1,10 @@
 #include "commands/stream_commands.h"
 
 #include "foundation/failure_report.h"
-#include "rmq/amqp_bytes.h"
-#include "rmq/amqp_connection.h"
+#include "rmq/amqp/amqp_bytes.h"
+#include "rmq/amqp/amqp_connection.h"
+#include "rmq/amqp/message_record.h"
 #include "rmq/cancel_token.h"
-#include "rmq/message_record.h"
 #include "rmq/session_registry.h"
 
 #include <amqp.h>

@@ -2,9 +2,9 @@
 
 #include "foundation/failure_report.h"
 #include "foundation/logging.h"
-#include "rmq/amqp_connection.h"
+#include "rmq/amqp/amqp_connection.h"
 #include "rmq/session_registry.h"
-#include "rmq/transfer_engine.h"
+#include "rmq/transfer/transfer_engine.h"
 
 #include <fmt/format.h>
 

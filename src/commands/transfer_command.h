@@ -5,7 +5,7 @@
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
 #include "platform/app_handle.h"
-#include "rmq/transfer_records.h"
+#include "rmq/transfer/transfer_records.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #pragma once
 // One open broker session: what opening it learned and built, shared by every command that uses it.
 
-#include "rmq/http_client.h"
-#include "rmq/token_source.h"
+#include "rmq/management/http_client.h"
+#include "rmq/management/token_source.h"
 #include "ssh/tunnel_handle.h"
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include "foundation/json/reader.h"
 #include "foundation/logging.h"
 #include "profiles/connection_summary.h"
-#include "rmq/http_client.h"
-#include "rmq/management_request.h"
-#include "rmq/management_url.h"
-#include "rmq/token_source.h"
+#include "rmq/management/http_client.h"
+#include "rmq/management/management_request.h"
+#include "rmq/management/management_url.h"
+#include "rmq/management/token_source.h"
 #include "ssh/ssh_tunnel.h"
 
 #include <fmt/format.h>

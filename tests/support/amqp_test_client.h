@@ -11,7 +11,7 @@
 //     auto message = client.get(queue, Settle::Requeue);
 
 #include "foundation/result.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 #include "support/broker_peer.h"
 
 #include <amqp.h>

@@ -4,7 +4,7 @@
 
 #include "foundation/json/reader.h"
 #include "foundation/json/value.h"
-#include "rmq/token_source.h"
+#include "rmq/management/token_source.h"
 #include "support/child_process.h"
 #include "support/loopback_http_stub.h"
 

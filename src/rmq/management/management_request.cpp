@@ -1,4 +1,4 @@
-#include "rmq/management_request.h"
+#include "rmq/management/management_request.h"
 
 #include "foundation/json/reader.h"
 #include "foundation/json/writer.h"

@@ -1,4 +1,4 @@
-#include "rmq/transfer_records.h"
+#include "rmq/transfer/transfer_records.h"
 
 #include "foundation/json/error.h"
 #include "profiles/models/connection_profile.h"

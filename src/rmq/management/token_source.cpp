@@ -1,4 +1,4 @@
-#include "rmq/token_source.h"
+#include "rmq/management/token_source.h"
 
 #include "foundation/encoding/percent.h"
 #include "foundation/json/reader.h"

@@ -1,7 +1,7 @@
-#include "rmq/transfer_engine.h"
+#include "rmq/transfer/transfer_engine.h"
 
-#include "rmq/amqp_bytes.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/amqp_bytes.h"
+#include "rmq/amqp/message_record.h"
 
 #include <string_view>
 

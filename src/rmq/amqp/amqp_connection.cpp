@@ -1,9 +1,9 @@
-#include "rmq/amqp_connection.h"
+#include "rmq/amqp/amqp_connection.h"
 
 #include "foundation/encoding/percent.h"
 #include "foundation/panic.h"
 #include "foundation/runtime/exit_owned_threads.h"
-#include "rmq/amqp_bytes.h"
+#include "rmq/amqp/amqp_bytes.h"
 
 #include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>

@@ -4,7 +4,7 @@
 
 #include "foundation/result.h"
 #include "foundation/runtime/async_mutex.h"
-#include "rmq/http_client.h"
+#include "rmq/management/http_client.h"
 
 #include <chrono>
 #include <functional>

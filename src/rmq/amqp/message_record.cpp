@@ -1,8 +1,8 @@
-#include "rmq/message_record.h"
+#include "rmq/amqp/message_record.h"
 
 #include "foundation/encoding/base64.h"
 #include "foundation/encoding/utf8.h"
-#include "rmq/amqp_bytes.h"
+#include "rmq/amqp/amqp_bytes.h"
 
 #include <openssl/evp.h>
 

@@ -5,7 +5,7 @@
 #include "foundation/json/value.h"
 #include "foundation/result.h"
 #include "rmq/broker_session.h"
-#include "rmq/http_client.h"
+#include "rmq/management/http_client.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "rmq/amqp_params.h"
+#include "rmq/amqp/amqp_params.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
 #include "foundation/runtime/once_completion.h"
-#include "rmq/amqp_params.h"
+#include "rmq/amqp/amqp_params.h"
 #include "rmq/broker_session.h"
 
 #include <amqp.h>

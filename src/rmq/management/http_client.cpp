@@ -1,4 +1,4 @@
-#include "rmq/http_client.h"
+#include "rmq/management/http_client.h"
 
 #include "foundation/panic.h"
 

@@ -1,8 +1,8 @@
-#include "rmq/transfer_engine.h"
+#include "rmq/transfer/transfer_engine.h"
 
-#include "rmq/amqp_bytes.h"
-#include "rmq/amqp_connection.h"
-#include "rmq/message_record.h"
+#include "rmq/amqp/amqp_bytes.h"
+#include "rmq/amqp/amqp_connection.h"
+#include "rmq/amqp/message_record.h"
 
 #include <fmt/format.h>
 

@@ -6,9 +6,9 @@
 #include "foundation/result.h"
 #include "foundation/runtime/async.h"
 #include "platform/app_handle.h"
-#include "rmq/amqp_params.h"
+#include "rmq/amqp/amqp_params.h"
 #include "rmq/cancel_token.h"
-#include "rmq/transfer_records.h"
+#include "rmq/transfer/transfer_records.h"
 
 #include <amqp.h>
 
