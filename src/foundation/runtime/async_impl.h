@@ -1,5 +1,5 @@
 #pragma once
-// Template parts of platform/async.h.
+// Template parts of foundation/runtime/async.h.
 
 #include <future>
 #include <optional>
