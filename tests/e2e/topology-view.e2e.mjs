@@ -59,6 +59,7 @@ export default {
     const moveTo = async (id) => {
       const box = await session.execute('const r = document.querySelector(`[data-node="${arguments[0]}"] rect`).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', [id]);
       await t.xdotool('mousemove', '--window', windowId, String(Math.round(box[0])), String(Math.round(box[1])));
+      await t.waitFor(`the pointer over ${id}`, () => session.execute('return document.querySelector(`[data-node="${arguments[0]}"]:hover`) !== null;', [id]));
     };
     const opacity = (id) => session.execute('return document.querySelector(`[data-node="${arguments[0]}"]`).getAttribute("opacity");', [id]);
     await moveTo('q:e2e.dead');

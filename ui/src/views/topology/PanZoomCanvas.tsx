@@ -51,6 +51,11 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
     setView(next);
   };
   useEffect(tryFit);
+  /** A view the user chose: a first fit that arrives later must not replace it. */
+  const userView = (change: (current: ViewState) => ViewState) => {
+    fitted.current = fitKey;
+    setView(change);
+  };
 
   useEffect(() => {
     const element = area.current;
@@ -65,7 +70,7 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       const point = local(event.clientX, event.clientY);
-      setView((current) => zoomAbout(current, wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey), point));
+      userView((current) => zoomAbout(current, wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey), point));
     };
     element.addEventListener("wheel", onWheel, { passive: false });
     return () => {
@@ -94,7 +99,8 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
       if (pinch.current && touches.current.size === 2) {
         const [a, b] = [...touches.current.values()];
         const { distance, mid } = pinchOf(a, b);
-        if (pinch.current.distance > 0) setView((current) => zoomAbout(current, distance / pinch.current!.distance, mid));
+        const previous = pinch.current.distance;
+        if (previous > 0) userView((current) => zoomAbout(current, distance / previous, mid));
         pinch.current = { distance };
         suppressClick.current = true;
         return;
@@ -107,7 +113,9 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
       current.dragging = true;
       event.currentTarget.setPointerCapture(event.pointerId);
     }
-    setView((state) => panBy(state, event.clientX - current.lastX, event.clientY - current.lastY));
+    const dx = event.clientX - current.lastX;
+    const dy = event.clientY - current.lastY;
+    userView((state) => panBy(state, dx, dy));
     current.lastX = event.clientX;
     current.lastY = event.clientY;
   };
@@ -121,7 +129,7 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
 
   const zoomCentre = (factor: number) => {
     const size = areaSize();
-    setView((current) => zoomAbout(current, factor, { x: size.width / 2, y: size.height / 2 }));
+    userView((current) => zoomAbout(current, factor, { x: size.width / 2, y: size.height / 2 }));
   };
 
   return (
@@ -159,7 +167,7 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
         <Button variant="ghost" size="icon-sm" aria-label="Zoom out" onClick={() => zoomCentre(1 / 1.2)}>
           <Minus aria-hidden="true" />
         </Button>
-        <Button variant="ghost" size="sm" title="100%" aria-label="Actual size" onClick={() => setView(actualSizeView(areaSize(), { width, height }))}>
+        <Button variant="ghost" size="sm" title="100%" aria-label="Actual size" onClick={() => userView(() => actualSizeView(areaSize(), { width, height }))}>
           1:1
         </Button>
         <Button
@@ -168,7 +176,7 @@ export function PanZoomCanvas({ width, height, fitKey, children, onBackgroundCli
           aria-label="Fit to view"
           onClick={() => {
             const next = fitView(areaSize(), { width, height }, 0.15, 1.2);
-            if (next) setView(next);
+            if (next) userView(() => next);
           }}
         >
           <Maximize aria-hidden="true" />
