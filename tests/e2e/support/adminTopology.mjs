@@ -1,6 +1,7 @@
 // What the policies, federation, shovels and definitions scenarios share on top of the admin helpers:
 // a scenario's own vhost, rows found by any cell, the guided list's "Add a setting…", messages published
 // through the management API, and the check that a password shows nowhere.
+import { readFileSync } from 'node:fs';
 import { readdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -105,4 +106,18 @@ export async function assertSecretNowhere(t, session, secret) {
     if ((await readFile(file)).includes(secret))
       throw new Error(`a URI password is in ${path.relative(t.root, file)}`);
   }
+}
+
+/** The broker's AMQP port, from the test peers' env file. */
+export function brokerAmqpPort() {
+  const line = readFileSync(process.env.VELMORA_TEST_PEERS, 'utf8').split('\n').find((entry) => entry.startsWith('VELMORA_BROKER_AMQP_PORT='));
+  return Number(line.split('=')[1]);
+}
+
+/** A user of the scenario's own with a password and full access to the given vhosts, removed at the end. */
+export async function scenarioUser(t, api, name, password, vhosts) {
+  t.defer(() => api.del(`users/${encodeURIComponent(name)}`));
+  await api.put(`users/${encodeURIComponent(name)}`, { password, tags: '' });
+  for (const vhost of vhosts)
+    await api.put(`permissions/${encodeURIComponent(vhost)}/${encodeURIComponent(name)}`, { configure: '.*', write: '.*', read: '.*' });
 }
