@@ -27,7 +27,7 @@ export function ShovelEndFields({
   return (
     <fieldset aria-label={title} className="flex flex-col gap-3 rounded-md border border-line px-3 pt-1 pb-3">
       <legend className="px-1 text-sm font-semibold text-fg-2">{title}</legend>
-      <FormField label="URI" htmlFor={field("uri")} help={'"amqp://" alone is this broker, on the shovel\'s own vhost. One URI per line to list fallbacks.'}>
+      <FormField label="URI" htmlFor={field("uri")} help={'"amqp://" alone is this broker, on its default vhost "/"; amqp:///billing names the vhost billing. One URI per line to list fallbacks.'}>
         <Textarea
           id={field("uri")}
           rows={1}
