@@ -64,7 +64,7 @@ describe("CreatePolicyDialog", () => {
     expect(fake.writes()).toEqual([["PUT operator-policies/%2F/cap", { pattern: ".*", definition: { overflow: "drop-head" }, priority: 0, "apply-to": "queues" }]]);
   });
 
-  it("carries the settings to JSON and back, and keeps the JSON editor on a list", async () => {
+  it("carries the guided settings to JSON, indented, numbers and lists as values", async () => {
     const { user } = open();
     await chooseSetting(user, "max-length");
     await fill(user, screen.getByRole("textbox", { name: "max-length" }), "7");
@@ -72,8 +72,14 @@ describe("CreatePolicyDialog", () => {
     await fill(user, screen.getByRole("textbox", { name: "Key" }), "x-list");
     await fill(user, screen.getByRole("textbox", { name: "x-list" }), "[1,2]");
     await user.click(screen.getByRole("button", { name: "JSON" }));
+    expect(screen.getByRole("textbox", { name: "Definition JSON" })).toHaveValue('{\n  "max-length": 7,\n  "x-list": [\n    1,\n    2\n  ]\n}');
+  });
+
+  it("keeps the JSON editor on a list, and rebuilds the guided list from an object", async () => {
+    const { user } = open();
+    await user.click(screen.getByRole("button", { name: "JSON" }));
     const json = screen.getByRole("textbox", { name: "Definition JSON" });
-    expect(json).toHaveValue('{\n  "max-length": 7,\n  "x-list": [\n    1,\n    2\n  ]\n}');
+    expect(json).toHaveValue("{}");
     await user.clear(json);
     await fill(user, json, "[1]");
     await user.click(screen.getByRole("button", { name: "Settings" }));
