@@ -1,6 +1,7 @@
-// A read-only profile in the admin views against the run's broker: every write control of Users and
-// Limits is disabled with "This connection is read-only", and a change forced through the page's
-// bridge is refused by the native side before it reaches the broker.
+// A read-only profile in the admin views against the run's broker: every write control of Users,
+// Limits, Policies, Federation, Shovels and Definitions is disabled with "This connection is read-only",
+// and a change forced through the page's bridge is refused by the native side before it reaches the
+// broker.
 import assert from 'node:assert/strict';
 
 import { connectProfile, managementApi, openAdmin, pageDriver, requirePeer, uniqueName } from './support/admin.mjs';
@@ -48,6 +49,23 @@ export default {
     const limits = await session.execute(writeControlsScript, ['limits', ['New limit', 'Set', 'Clear']]);
     assert.ok(limits.some((control) => control.name === 'New limit'));
     assert.deepEqual(limits.filter((control) => !control.disabled || control.title !== 'This connection is read-only'), []);
+
+    // Policies, federation, shovels and definitions: their write controls too.
+    for (const [section, tab, names] of [
+      ['policies', 'Policies', ['New policy', 'Edit', 'Delete policy']],
+      ['federation', 'Federation', ['New upstream', 'Edit', 'Delete upstream']],
+      ['shovels', 'Shovels', ['New shovel', 'Restart', 'Edit shovel', 'Delete shovel']],
+      ['definitions', 'Definitions', ['Choose a definitions file (.json)', 'Import']],
+    ]) {
+      await openAdmin(t, session, 'Admin read-only', tab);
+      await page.waitText(`the ${tab} section`, `[data-section=${section}] [data-slot=view-toolbar]`, (text) => text.includes(tab));
+      const controls = await t.waitFor(`the write controls of ${tab}`, async () => {
+        const seen = await session.execute(writeControlsScript, [section, names]);
+        return seen.length ? seen : null;
+      });
+      assert.deepEqual(controls.filter((control) => !control.disabled || control.title !== 'This connection is read-only'), [],
+        `every write control of ${tab} is disabled and says why`);
+    }
 
     // A change forced through the bridge on a session of this profile.
     const opened = await t.invoke(session, 'connect', { id });
