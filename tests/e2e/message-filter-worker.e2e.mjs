@@ -38,13 +38,21 @@ export default {
     t.note(`plain pattern: ${JSON.stringify(matched)}`);
     assert.deepEqual({ status: matched.status, passing: matched.passing, error: matched.error }, { status: 'done', passing: 500, error: null });
 
-    // A catastrophic one: without the worker's budget it would never end.
-    await session.execute(startScript, ['runaway', 'payload ~ /(a+)+$/', `${'a'.repeat(4000)}!`, 500]);
-    // The page answers a script, and a frame is painted, while the worker backtracks.
+    // A catastrophic one: without the worker's budget it would never end. Started and watched in one
+    // script, so a slow driver round trip can't outlast the budget: the page paints its next frame and
+    // runs its next task while the worker backtracks.
     const during = await session.executeAsync(`
       const done = arguments[arguments.length - 1];
-      requestAnimationFrame(() => done({ painted: true, pending: (window.__e2eFilters__ || {}).runaway === undefined }));`);
-    assert.deepEqual(during, { painted: true, pending: true }, 'the page answered while the pattern was still running');
+      const started = performance.now();
+      (function () { ${startScript} }).apply(null, arguments);
+      requestAnimationFrame(() => setTimeout(() => done({
+        painted: true,
+        pending: (window.__e2eFilters__ || {}).runaway === undefined,
+        afterMs: Math.round(performance.now() - started),
+      }), 0));`, ['runaway', 'payload ~ /(a+)+$/', `${'a'.repeat(4000)}!`, 500]);
+    t.note(`the page answered after ${during.afterMs} ms`);
+    assert.deepEqual({ painted: during.painted, pending: during.pending }, { painted: true, pending: true },
+      'the page answered while the pattern was still running');
     const stopped = await t.waitFor('the runaway filter to be stopped', () => outcome('runaway'), { timeoutMs: 30_000 });
     t.note(`runaway pattern: ${JSON.stringify(stopped)}`);
     assert.equal(stopped.status, 'stopped');
