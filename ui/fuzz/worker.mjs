@@ -1,10 +1,20 @@
 // The fuzzing thread: runs the message tools' properties and marks each case in shared memory, where
 // the watchdog of runFuzz.mjs sees it. In replay mode it only regenerates one case and writes it out.
+import { readlinkSync } from 'node:fs';
+import { setPriority } from 'node:os';
 import { parentPort, workerData } from 'node:worker_threads';
 
 import { fc, fuzzArbitraries, runMessageToolsFuzz } from '../src/queue/fuzz/messageToolsFuzz.ts';
 
 const state = new Int32Array(workerData.shared);
+
+// This thread alone yields to the others: the test command runs the rest of the suite beside it. On
+// Linux a thread's own id (from /proc/thread-self) sets the priority of that thread only.
+try {
+  setPriority(Number(readlinkSync('/proc/thread-self').split('/').pop()), 10);
+} catch {
+  // Elsewhere the fuzzing runs at the usual priority.
+}
 
 if (workerData.replay) {
   const { property, index, seed } = workerData.replay;
