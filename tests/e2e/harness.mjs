@@ -277,7 +277,8 @@ export class ScenarioContext {
    * scenarios running side by side would catch each other's keys.
    */
   async ownDisplay({ timeoutMs = 30_000 } = {}) {
-    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
+    // -r: no auto-repeat, so a key whose release comes late on a busy machine is still typed once.
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset', '-r'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     const ended = new Promise((resolve) => server.once('exit', resolve));
