@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev librabbitmq-dev rabbitmq-server openssl curl
   libssh-dev libargon2-dev openssh-server putty-tools
   xvfb xauth dbus dbus-x11 webkit2gtk-driver fonts-dejavu-core xdotool
+  at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()
