@@ -8,7 +8,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
+
+import { dialogAppOptions, nativeDialogs } from './nativeDialogs.mjs';
 
 /** The broker of the run, from the env file VELMORA_TEST_PEERS names; null when none is given. */
 function brokerPeer() {
@@ -94,7 +95,8 @@ export default {
     await t.ownDisplay();
     const files = path.join(t.root, 'files');
     await mkdir(files);
-    const { app, session, windowId } = await t.openApp();
+    const { app, session, windowId } = await t.openApp(dialogAppOptions);
+    const dialogs = nativeDialogs(t, app, windowId);
 
     const keys = (...args) => t.xdotool('windowfocus', '--sync', windowId, ...args);
     const click = async (name, where) => {
@@ -193,30 +195,6 @@ export default {
     saved = await profiles();
     assert.deepEqual(saved.map((profile) => profile.id), [id]);
 
-    // The native dialogs: keys go to the dialog window once it shows, again while it stays open.
-    const dialogWindow = (what) => t.waitFor(what, async () => {
-      const others = (await t.visibleWindows(app)).filter((window) => window !== windowId);
-      return others.length === 1 ? others[0] : null;
-    });
-    // Types the path, lets the chooser settle (it completes typed paths), then accepts with Return,
-    // again while the dialog stays open: a dialog that has only just been mapped may miss keys.
-    const answerDialog = async (what, typeArgs) => {
-      const dialog = await dialogWindow(what);
-      await sleep(500);
-      await t.xdotool('windowfocus', '--sync', dialog, ...typeArgs);
-      await sleep(500);
-      for (let attempt = 1; ; ++attempt) {
-        await t.xdotool('windowfocus', '--sync', dialog, 'key', '--clearmodifiers', 'Return');
-        try {
-          await t.waitFor(`${what} to close`, async () => !(await t.visibleWindows(app)).includes(dialog), { timeoutMs: 10_000 });
-          return;
-        } catch (error) {
-          if (attempt === 3)
-            throw error;
-          t.note(`${what} is still open; pressing Return again`);
-        }
-      }
-    };
     const importExport = () => session.execute(importExportScript);
     const waitImportExport = (what, predicate) => t.waitFor(what, async () => {
       const seen = await importExport();
@@ -229,8 +207,7 @@ export default {
     assert.ok(!dialog.text.includes('plaintext credentials'), 'no plaintext warning while secrets are left out');
     const exported = path.join(files, 'velmora-connections.json');
     await click('Export to file...', '[data-slot=import-export-dialog]');
-    await answerDialog('the save dialog', ['key', '--clearmodifiers', 'ctrl+a', 'type', '--delay', '10', exported]);
-    await t.xdotool('windowfocus', '--sync', windowId);
+    await dialogs.save(exported);
     await waitImportExport('the export status', (seen) => seen.text.includes('Exported 1 connection.'));
     const exportText = await readFile(exported, 'utf8');
     assert.ok(exportText.includes('Peer broker renamed'), 'the export holds the profile');
@@ -238,7 +215,7 @@ export default {
 
     // Import it again: the entry exists by name, so it starts unticked.
     await click('Choose file...', '[data-slot=import-export-dialog]');
-    await answerDialog('the open dialog', ['key', '--clearmodifiers', 'ctrl+l', 'ctrl+a', 'type', '--delay', '10', exported]);
+    await dialogs.open(exported);
     dialog = await waitImportExport('the import preview', (seen) => seen.rows.length === 1);
     assert.match(dialog.rows[0].text, /Peer broker renamed/);
     assert.match(dialog.rows[0].text, /already saved/);
