@@ -62,6 +62,9 @@ inline Child spawn_child(std::vector<std::string> const& arguments, std::vector<
     ::close(out[1]);
     if (collect_errors)
         ::close(err[1]);
+    // A child that ends before reading all its input (a failed start-up) closes the pipe: a write then fails
+    // with EPIPE instead of killing the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     child.input = in[1];
     child.output = out[0];
     child.errors = err[0];
