@@ -79,6 +79,10 @@ if [ -z "$display" ]; then
   exit 1
 fi
 
+# Compiled GL shaders are a cache of the machine, not of a test: they stay where the caller's own
+# programs keep them, so a run doesn't compile them again for every app it starts.
+export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-$session}/.cache}/mesa_shader_cache}"
+
 if [ -z "$home" ]; then
   home="$session/home"
 fi

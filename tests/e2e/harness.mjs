@@ -101,7 +101,12 @@ export class ScenarioContext {
     };
     for (const folder of Object.values(this.xdg))
       await mkdir(folder, { recursive: true, mode: 0o700 });
-    this.env = { ...process.env, ...this.xdg, NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11' };
+    // The web view draws through Mesa, which compiles its shaders on first use: a cost of the machine,
+    // paid once there, so every scenario shares the runner's compiled shaders instead of compiling them
+    // again, which takes a first frame tens of seconds on a busy machine.
+    const shaderCache = process.env.MESA_SHADER_CACHE_DIR
+      || path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'mesa_shader_cache');
+    this.env = { ...process.env, ...this.xdg, NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11', MESA_SHADER_CACHE_DIR: shaderCache };
     delete this.env.WEBKIT_INSPECTOR_SERVER;
     this.dataDir = path.join(this.xdg.XDG_DATA_HOME, APP_ID);
     this.logDir = path.join(this.xdg.XDG_STATE_HOME, APP_ID, 'logs');
