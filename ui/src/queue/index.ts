@@ -1,8 +1,12 @@
-// Message tools of the queue views: decoding and export, the "where" filter with its worker, running
-// transfers, and the publish and move dialogs, registered with the shell's dialog host.
+// The queue tab and the message tools of the queue views: decoding and export, the "where" filter with
+// its worker, running transfers, and the publish and move dialogs, registered with the shell's tab
+// strip and dialog host.
 import { exposeToAutomation } from "../shell/dialogs/automation";
 import { registerObjectDialogs } from "../shell/dialogs/objectDialogs";
+import { registerTabViews } from "../shell/tabs/tabViews";
 import { filterMessages } from "./automation";
+
+registerTabViews({ queue: () => import("./QueueView") });
 
 registerObjectDialogs({
   publish: () => import("./PublishDialog"),
@@ -24,6 +28,9 @@ export { useMessageFilter, type MessageFilterView } from "./useMessageFilter";
 export { amqpEnabled, startMoveShovel, transferSummary } from "./transfer";
 export { useTransfer, type RunningTransfer, type TransferControl } from "./useTransfer";
 export { MoveProgress } from "./MoveProgress";
+export { isDeadLetterQueueName, queueTabStatus } from "./queueStatus";
+export { stripDeathHeaders } from "./messagesRules";
+export { TransferProgress } from "./TransferProgress";
 export { moveDialogData, publishDialogData, type MoveDialogData, type PublishDialogData } from "./dialogData";
 
 declare global {
