@@ -20,6 +20,8 @@ describe("destructiveRequest", () => {
     ["production, without a guard", "production", undefined, "Billing", "Billing is production. Type"],
     ["staging, with a guard", "staging", "orders", "orders", "Billing is a guarded connection. Type"],
     ["test, without a guard", "test", undefined, "Billing", "Billing is a guarded connection. Type"],
+    ["production, with an empty guard", "production", "", "Billing", "Billing is production. Type"],
+    ["staging, with a blank guard", "staging", "  ", "Billing", "Billing is a guarded connection. Type"],
   ])("on a guarded profile in %s", (_case, environment, guard, typed, typedLabel) => {
     const request = destructiveRequest(profile({ environment, typedConfirmation: true }), { ...action, guard });
     expect(request).toEqual({ ...action, danger: true, typed, typedLabel });

@@ -20,7 +20,7 @@ export interface DestructiveAction {
   title: string;
   message: string;
   confirmLabel: string;
-  /** The text to type on a guarded connection; default the connection's name. */
+  /** The text to type on a guarded connection; default the connection's name, also for a blank one. */
   guard?: string;
 }
 
@@ -51,5 +51,7 @@ export function destructiveRequest(profile: ProfileSafety | undefined, action: D
   };
   if (!profile?.typedConfirmation) return request;
   const phrase = guardedPhrase(profile.environment, "is a guarded connection");
-  return { ...request, typed: action.guard ?? profile.name, typedLabel: `${profile.name} ${phrase}. Type` };
+  // A blank guard would let the action through with nothing typed.
+  const guard = action.guard !== undefined && action.guard.trim() !== "" ? action.guard : profile.name;
+  return { ...request, typed: guard, typedLabel: `${profile.name} ${phrase}. Type` };
 }
