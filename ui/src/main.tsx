@@ -12,6 +12,7 @@ import "./admin";
 import "./queue";
 import "./views/objectDialogs";
 import "./views/topology";
+import "./views";
 import { installErrorForwarding } from "./shell/errorReport";
 import { RootErrorBoundary } from "./shell/errors/RootErrorBoundary";
 import { MountMark } from "./shell/MountMark";
