@@ -1,10 +1,12 @@
 // A plain AMQP client for the end-to-end scenarios: a publisher that sends to an exchange every
-// 200 ms, or a consumer that takes and acknowledges a queue's messages, under a connection name of
-// its own so the broker's lists show it. It ends by itself after the given number of seconds, or
-// when its standard input closes.
+// 200 ms, a consumer that takes and acknowledges a queue's messages, or an idle client holding a
+// number of open channels, under a connection name of its own so the broker's lists show it. It ends
+// by itself after the given number of seconds, when its standard input closes, or (holding) when the
+// broker closes its connection.
 //
 //   velmora-e2e-amqp-client publish HOST PORT USER PASSWORD VHOST NAME SECONDS EXCHANGE ROUTING_KEY
 //   velmora-e2e-amqp-client consume HOST PORT USER PASSWORD VHOST NAME SECONDS QUEUE
+//   velmora-e2e-amqp-client hold HOST PORT USER PASSWORD VHOST NAME SECONDS CHANNELS
 
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
@@ -40,7 +42,7 @@ bool input_closed()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velmora-e2e-amqp-client publish|consume HOST PORT USER PASSWORD VHOST NAME SECONDS TARGET [ROUTING_KEY]\n");
+    std::fprintf(stderr, "usage: velmora-e2e-amqp-client publish|consume|hold HOST PORT USER PASSWORD VHOST NAME SECONDS TARGET [ROUTING_KEY]\n");
     return 2;
 }
 
@@ -52,7 +54,8 @@ int main(int argc, char** argv)
         return usage();
     std::string mode = argv[1];
     bool publishing = mode == "publish";
-    if (!publishing && mode != "consume")
+    bool holding = mode == "hold";
+    if (!publishing && !holding && mode != "consume")
         return usage();
     char const* host = argv[2];
     int port = std::atoi(argv[3]);
@@ -82,7 +85,14 @@ int main(int argc, char** argv)
     if (!reply_ok(connection, "channel.open"))
         return 1;
 
-    if (!publishing) {
+    if (holding) {
+        int channels = std::atoi(target);
+        for (int channel = 2; channel <= channels; ++channel) {
+            amqp_channel_open(connection, static_cast<amqp_channel_t>(channel));
+            if (!reply_ok(connection, "channel.open"))
+                return 1;
+        }
+    } else if (!publishing) {
         amqp_basic_qos(connection, 1, 0, 10, false);
         amqp_basic_consume(connection, 1, amqp_cstring_bytes(target), amqp_empty_bytes, false, false, false, amqp_empty_table);
         if (!reply_ok(connection, "basic.consume"))
@@ -92,6 +102,21 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     while (std::chrono::steady_clock::now() < deadline && !input_closed()) {
+        if (holding) {
+            // The broker closing the connection (or the socket going) ends an idle client.
+            amqp_frame_t frame;
+            timeval wait { 0, 200 * 1000 };
+            int status = amqp_simple_wait_frame_noblock(connection, &frame, &wait);
+            if (status == AMQP_STATUS_TIMEOUT)
+                continue;
+            bool closing = frame.frame_type == AMQP_FRAME_METHOD && frame.payload.method.id == AMQP_CONNECTION_CLOSE_METHOD;
+            if (status == AMQP_STATUS_OK && !closing)
+                continue;
+            std::printf("closed\n");
+            std::fflush(stdout);
+            amqp_destroy_connection(connection);
+            return 0;
+        }
         if (publishing) {
             amqp_basic_properties_t message {};
             message._flags = AMQP_BASIC_DELIVERY_MODE_FLAG;

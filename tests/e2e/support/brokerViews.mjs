@@ -86,8 +86,8 @@ export async function ownVhost(t, api, peer) {
 }
 
 /**
- * Saves profiles for the broker in the app (each `{name, environment, readOnly}`) and connects
- * them; answers their ids in the given order.
+ * Saves profiles for the broker in the app (each `{name, environment, readOnly}`, and `user` and
+ * `password` when not the administrator's) and connects them; answers their ids in the given order.
  */
 export async function connectProfiles(t, session, peer, profiles) {
   const ids = [];
@@ -98,8 +98,8 @@ export async function connectProfiles(t, session, peer, profiles) {
         environment: profile.environment ?? 'development',
         source: { kind: 'uri', uri: `http://${peer.host}:${peer.httpPort}` },
         auth: 'password',
-        username: peer.user,
-        password: peer.password,
+        username: profile.user ?? peer.user,
+        password: profile.password ?? peer.password,
         amqp: { enabled: true, host: null, port: Number(peer.amqpPort), tls: false },
         advanced: {
           requestTimeoutMs: null,

@@ -60,12 +60,12 @@ export function NodeInspector({ connectionId, node, shown }: { connectionId: str
       <InspectorSection>
         <div role="list" aria-label="Memory by category" className="flex flex-col gap-1 text-sm">
           {categories.map((category) => (
-            <div role="listitem" key={category.name} className="grid grid-cols-[minmax(0,9rem)_1fr_auto] items-center gap-2">
+            <div role="listitem" key={category.name} className="grid grid-cols-[minmax(0,9rem)_1fr_4.5rem] items-center gap-2">
               <span className="truncate text-fg-2">{category.name}</span>
               <span aria-hidden="true" className="h-1 overflow-hidden rounded-xs bg-line">
                 <span className="block h-full bg-accent" style={{ width: `${category.share * 100}%` }} />
               </span>
-              <span className="font-mono text-xs tabular-nums">{formatBytes(category.bytes)}</span>
+              <span className="text-right font-mono text-xs tabular-nums">{formatBytes(category.bytes)}</span>
             </div>
           ))}
         </div>
