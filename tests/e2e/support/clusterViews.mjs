@@ -105,3 +105,22 @@ export async function closeActiveTab(t, session, windowId) {
   await t.xdotool('windowfocus', '--sync', windowId, 'key', '--clearmodifiers', 'ctrl+w');
   await t.waitFor('the tab to close', async () => (await count()) === before - 1);
 }
+
+// The centre of a button of the given name inside the first row of a table holding `text`.
+const rowButtonScript = `
+  const [label, text, name] = arguments;
+  const grid = document.querySelector('[role=grid][aria-label="' + label + '"]');
+  const row = grid && [...grid.querySelectorAll('tbody tr[aria-selected]')].find((entry) =>
+    [...entry.querySelectorAll('td')].some((cell) => cell.textContent === text));
+  const button = row && [...row.querySelectorAll('button')].find((entry) => entry.textContent === name);
+  if (!button)
+    return null;
+  button.scrollIntoView({ block: 'nearest' });
+  const box = button.getBoundingClientRect();
+  return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`;
+
+/** Clicks, with the real pointer, the button `name` in the row of table `label` that holds `text`. */
+export async function clickInRow(t, session, windowId, label, text, name) {
+  const point = await t.waitFor(`the button ${name} in the row "${text}"`, () => session.execute(rowButtonScript, [label, text, name]));
+  await t.xdotool('windowfocus', '--sync', windowId, 'mousemove', '--window', windowId, String(point[0]), String(point[1]), 'click', '1');
+}

@@ -28,7 +28,7 @@ function TileContent({ item }: { item: TileItem }) {
         <span className="truncate">{item.label}</span>
       </span>
       <span className={cn("text-base font-medium", dataFont, valueColor(item.tone))}>{item.value}</span>
-      {item.detail != null ? <span className="truncate text-xs text-fg-3">{item.detail}</span> : null}
+      {item.detail != null ? <span className="max-w-full truncate text-xs text-fg-3">{item.detail}</span> : null}
     </>
   );
 }

@@ -40,7 +40,8 @@ export function ViewTitle({
       >
         {name}
       </span>
-      {kind != null ? <span className="shrink-0 text-sm text-fg-3">{kind}</span> : null}
+      {/* In a crowded toolbar the kind gives way before the name does. */}
+      {kind != null ? <span className="min-w-0 shrink-[10] truncate text-sm text-fg-3">{kind}</span> : null}
     </div>
   );
 }

@@ -73,7 +73,7 @@ function bindingColumns(
       align: "right",
       cell: (row) =>
         row.source === "" ? null : (
-          <Button variant="ghost" size="sm" onClick={() => onUnbind(row)}>
+          <Button variant="ghost" size="sm" className="px-1 text-xs" onClick={() => onUnbind(row)}>
             Unbind
           </Button>
         ),

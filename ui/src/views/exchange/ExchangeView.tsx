@@ -85,14 +85,15 @@ function Exchange({
         <ViewTitle icon={ArrowLeftRight} name={shownName} kind="exchange" />
         <ExchangeChips exchange={exchange} />
         <Spacer />
-        <SegmentedControl aria-label="View" value={view} onChange={setView} options={viewOptions} />
-        <Button variant="secondary" size="sm" onClick={() => openTab(connectionId, { kind: "topology", vhost, focus: name })}>
+        <SegmentedControl className="shrink-0" aria-label="View" value={view} onChange={setView} options={viewOptions} />
+        <Button variant="secondary" size="sm" className="shrink-0" onClick={() => openTab(connectionId, { kind: "topology", vhost, focus: name })}>
           Show in topology
         </Button>
         {readOnly ? null : (
           <Button
             variant="secondary"
             size="sm"
+            className="shrink-0"
             onClick={() => openDialog("create-binding", { connectionId, vhost, name, data: { source: name } })}
           >
             Add binding
@@ -157,7 +158,7 @@ function Exchange({
 
 function ExchangeChips({ exchange }: { exchange: ExchangeRecord }) {
   return (
-    <span className="flex min-w-0 items-center gap-1">
+    <span className="flex min-w-0 items-center gap-1 overflow-hidden">
       {exchange.type ? <CodeTag>{exchange.type}</CodeTag> : null}
       {exchange.durable ? <CodeTag title="Survives a broker restart">durable</CodeTag> : null}
       {exchange.auto_delete ? <CodeTag title="Deleted when its last binding goes">auto-delete</CodeTag> : null}

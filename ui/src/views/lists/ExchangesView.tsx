@@ -123,14 +123,14 @@ function Exchanges({ connectionId, tabId, vhost, focus, shown }: { connectionId:
       toolbar={
         <ViewToolbar>
           <ViewTitle icon={ArrowLeftRight} name="Exchanges" kind={vhost === null ? "all vhosts" : `vhost ${vhost}`} />
-          <FilterInput value={state.filter} onChange={state.setFilter} placeholder="Filter by name (regex ok)" />
-          <label className="flex items-center gap-2 text-sm whitespace-nowrap text-fg-2">
+          <FilterInput className="min-w-28 shrink" value={state.filter} onChange={state.setFilter} placeholder="Filter by name (regex ok)" />
+          <label className="flex shrink-0 items-center gap-2 text-sm whitespace-nowrap text-fg-2">
             <Switch size="sm" aria-label="Show system exchanges" checked={showSystem} onCheckedChange={setShowSystem} />
             Show system exchanges
           </label>
           <Spacer />
           {readOnly ? null : (
-            <Button variant="secondary" size="sm" onClick={() => openDialog("create-exchange", { connectionId, ...(vhost === null ? {} : { vhost }) })}>
+            <Button variant="secondary" size="sm" className="shrink-0" onClick={() => openDialog("create-exchange", { connectionId, ...(vhost === null ? {} : { vhost }) })}>
               New exchange
             </Button>
           )}

@@ -175,12 +175,12 @@ function Queues({
       toolbar={
         <ViewToolbar>
           <ViewTitle icon={streams ? Waves : Layers} name={streams ? "Streams" : "Queues"} kind={vhost === null ? "all vhosts" : `vhost ${vhost}`} />
-          <FilterInput value={state.filter} onChange={state.setFilter} placeholder="Filter by name (regex ok)" />
-          {streams ? null : <SegmentedControl aria-label="Queue type" value={type} onChange={chooseType} options={typeOptions} />}
-          <ToggleButton pressed={withMessages} onToggle={setWithMessages} title="Only queues holding messages on this page">
+          <FilterInput className="min-w-28 shrink" value={state.filter} onChange={state.setFilter} placeholder="Filter by name (regex ok)" />
+          {streams ? null : <SegmentedControl className="shrink-0" aria-label="Queue type" value={type} onChange={chooseType} options={typeOptions} />}
+          <ToggleButton className="shrink-0" pressed={withMessages} onToggle={setWithMessages} title="Only queues holding messages on this page">
             With messages
           </ToggleButton>
-          <ToggleButton pressed={withoutConsumers} onToggle={setWithoutConsumers} title="Only queues without consumers on this page">
+          <ToggleButton className="shrink-0" pressed={withoutConsumers} onToggle={setWithoutConsumers} title="Only queues without consumers on this page">
             Without consumers
           </ToggleButton>
           <Spacer />
@@ -188,6 +188,7 @@ function Queues({
             <Button
               variant="secondary"
               size="sm"
+              className="shrink-0"
               onClick={() => openDialog("create-queue", { connectionId, ...(vhost === null ? {} : { vhost }), ...(streams ? { data: { type: "stream" } } : {}) })}
             >
               {streams ? "New stream" : "New queue"}
