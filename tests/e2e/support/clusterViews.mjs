@@ -78,14 +78,21 @@ export function menuItems(t, session) {
   return t.waitFor('the menu', () => session.execute(menuScript));
 }
 
-/** Chooses an enabled item of the open menu whose text starts with `label`. */
-export function chooseMenuItem(t, session, label) {
-  return t.waitFor(`the menu item "${label}"`, () => session.execute(`
+/**
+ * Chooses an enabled item of the open menu whose text starts with `label`, and waits until the menu
+ * has faded out: a closing menu hands the focus back to where it was opened when it leaves the page,
+ * and keys typed before then would land in a dialog field that gets its focus back with its text
+ * selected.
+ */
+export async function chooseMenuItem(t, session, label) {
+  await t.waitFor(`the menu item "${label}"`, () => session.execute(`
     const item = [...document.querySelectorAll('[data-slot=menu-item]')].find((entry) => entry.textContent.startsWith(arguments[0]));
     if (!item || item.hasAttribute('data-disabled'))
       return false;
     item.click();
     return true;`, [label]));
+  await t.waitFor('the menu to close', () => session.execute(
+    'return document.querySelector("[data-slot=context-menu-content], [data-slot=dropdown-menu-content]") === null;'));
 }
 
 /** The text of the inspector named `label`, or null. */
