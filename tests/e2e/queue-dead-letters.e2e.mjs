@@ -6,10 +6,17 @@
 // - the "where" filter narrows on a header and a payload field, shows a clause it can't read in its
 //   banner with every row, and a runaway regular expression is stopped while the page keeps answering;
 // - the inspector shows a row's dead-letter history;
+// - the messages are exported as JSON to a path typed into the native save dialog, and the file holds
+//   them as the broker does;
 // - two chosen rows are replayed to orders (orders +2, the DLQ −2) after the plain question of a
 //   production profile, and one row is deleted after typing the queue's name (the DLQ −1).
-// Screenshots keep the views, the inspector, the filter's banners and the typed confirmation.
+// Screenshots keep the views, the inspector, the filter's banners, the save dialog and the typed
+// confirmation.
 import assert from 'node:assert/strict';
+import { mkdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+
+import { dialogAppOptions, nativeDialogs } from './nativeDialogs.mjs';
 
 import { Management, requireBroker, uniqueName } from './support/explorer.mjs';
 import { brokerTools } from './support/messages.mjs';
@@ -57,7 +64,8 @@ export default {
 
     // Keys go to the focused window: a display of its own keeps other scenarios' windows out.
     await t.ownDisplay();
-    const { session, windowId } = await t.openApp();
+    const { app, session, windowId } = await t.openApp(dialogAppOptions);
+    const dialogs = nativeDialogs(t, app, windowId);
     const keys = (...args) => t.xdotool('windowfocus', '--sync', windowId, ...args);
     const connection = 'Production orders';
     await connectProduction(t, session, peer, tools, connection);
@@ -149,6 +157,32 @@ export default {
     assert.match(seen.inspector, /queueordersexchange\(AMQP default\)routing keysordersreasonrejected · 1×died at/);
     assert.match(seen.inspector, /Replay to orders/);
     await t.screenshot(session, 'queue-inspector');
+
+    // Export JSON to a typed path: the file holds the six messages with the broker's own properties.
+    const exports = path.join(t.root, 'exports');
+    await mkdir(exports);
+    const exported = path.join(exports, 'dead letters.json');
+    await clickInView(t, session, 'Export JSON', '[data-slot=result-line]');
+    const shown = await dialogs.shown('save');
+    assert.equal(shown.field, 'orders.dlq-messages.json', 'the save dialog offers the queue\'s name');
+    await dialogs.save(exported, { screenshot: 'queue-export-save-dialog' });
+    await t.waitFor('the export toast', () => session.execute(
+      'return [...document.querySelectorAll("[data-sonner-toast]")].some((toast) => toast.textContent.includes("Exported 6 messages"));'));
+    const records = JSON.parse(await readFile(exported, 'utf8'));
+    const held = await management.post(`queues/${encodeURIComponent(vhost)}/orders.dlq/get`, { count: 6, ackmode: 'ack_requeue_true', encoding: 'auto' });
+    assert.equal(records.length, 6);
+    records.forEach((record, index) => {
+      const published = orders[index];
+      assert.deepEqual(Object.keys(record), ['exchange', 'routing_key', 'redelivered', 'properties', 'payload', 'payload_encoding']);
+      assert.equal(record.exchange, held[index].exchange);
+      assert.equal(record.routing_key, held[index].routing_key);
+      assert.deepEqual(record.properties, held[index].properties, `the properties of ${published.id}`);
+      assert.equal(record.properties.message_id, published.id);
+      if (published.payload.startsWith('{'))
+        assert.deepEqual([record.payload, record.payload_encoding], [JSON.parse(published.payload), 'json']);
+      else
+        assert.deepEqual([record.payload, record.payload_encoding], [published.payload, 'string']);
+    });
 
     // Replay two chosen rows: the plain question of a production profile, then orders +2, the DLQ −2.
     await pressMessage(t, session, 'm2', { ctrl: true });

@@ -234,6 +234,8 @@ describe("fetching", () => {
     const get = screen.getByRole("button", { name: "Get" });
     expect(get).toBeDisabled();
     expect(get).toHaveAttribute("title", "This connection is read-only");
+    await user.click(screen.getByRole("button", { name: "Reject" }));
+    expect(screen.getByRole("button", { name: "Get" })).toBeDisabled();
   });
 
   it("keeps only digits in the count and writes the count read back on blur", async () => {

@@ -511,7 +511,7 @@ export default function MessagesPanel({ connectionId, vhost, name, queue, focus,
         icon={Mail}
         title={`${formatInt(ready)} messages ready`}
         action={
-          <Button variant="primary" disabled={busy} onClick={() => void fetchMessages()}>
+          <Button variant="primary" disabled={fetchBlocked} title={fetchTitle} onClick={() => void fetchMessages()}>
             {mode === "peek" ? "Peek" : "Get"} {formatInt(Math.min(count, ready))} messages
           </Button>
         }
