@@ -5,6 +5,7 @@
 //
 // The runs are drawn from a seed that every failure names; VELMORA_TRANSFER_SEED=<seed> draws the same ones.
 
+#include "foundation/json/reader.h"
 #include "platform/headless_app.h"
 #include "rmq/amqp/message_record.h"
 #include "rmq/transfer/transfer_engine.h"
@@ -347,11 +348,10 @@ protected:
         return outcome_of(invoke().answer(*id));
     }
 
-    // transfer_messages while rabbitmqctl closes every connection of the vhost, over and over until the
-    // transfer has answered.
-    // Cut off by the broker: `rabbitmqctl close_all_connections` for the test's vhost while messages move. Each
-    // rabbitmqctl call takes a second or more on a busy machine, longer than a whole transfer here, so this one's
-    // AMQP connection runs through a relay that passes the broker's bytes on slowly, and the transfer lasts.
+    // transfer_messages while the broker closes every connection of the vhost (through the management API,
+    // which answers in milliseconds where each rabbitmqctl call takes seconds on a busy machine), over and over
+    // from the first progress that counts a moved message until the transfer has answered. This transfer's AMQP
+    // connection runs through a relay that passes the broker's bytes on slowly, so the transfer lasts.
     Outcome run_command_cut_off(JsonObject transfer)
     {
         // The test's own connection goes too; it is made again afterwards.
@@ -366,11 +366,23 @@ protected:
         auto const id = invoke().send("transfer_messages", JsonValue(arguments));
         if (!id)
             return Outcome { std::nullopt, "velmora-invoke took no input" };
-        invoke().wait_for_output(fmt::format("\"executionId\":\"{}\"", execution));
+        std::regex const moving(fmt::format(R"("executionId":"{}","done":[1-9])", execution));
+        invoke().wait_for_output_until([&](std::string const& output) { return invoke().has_answer(*id) || std::regex_search(output, moving); });
         std::atomic<bool> answered { false };
         std::thread closer([&] {
-            while (!answered.load())
-                run_rabbitmqctl(peer(), { "close_all_connections", "--vhost", m_vhost, "test" });
+            auto const listed = fmt::format("/api/vhosts/{}/connections?columns=name", path_segment(m_vhost));
+            while (!answered.load()) {
+                auto const reply = management_call(peer(), "GET", listed);
+                auto parsed = parse_json(reply.body);
+                if (!parsed.is_error() && parsed.value().is_array()) {
+                    for (auto const& connection : parsed.value().as_array()) {
+                        auto const* name = connection.is_object() ? connection.as_object().find("name") : nullptr;
+                        if (name && name->is_string())
+                            management_call(peer(), "DELETE", "/api/connections/" + path_segment(name->as_string()));
+                    }
+                }
+                std::this_thread::sleep_for(20ms);
+            }
         });
         auto const answer = invoke().answer(*id);
         answered = true;
@@ -525,8 +537,8 @@ TEST_F(TransferBetweenQueuesTest, ClassicQueuesLoseNothingWhenCancelledOrCutOff)
 TEST_F(TransferBetweenQueuesTest, QuorumQueuesLoseNothingWhenCancelledOrCutOff)
 {
     SCOPED_TRACE(seed_note());
-    // On a busy machine no rabbitmqctl call may land while a quorum transfer moves messages; what each attempt
-    // leaves behind is checked all the same.
+    // A quorum transfer may settle everything it holds before the close reaches it, so no attempt is required to
+    // be cut off mid-way; what each attempt leaves behind is checked all the same.
     move_back_and_forth(QueueType::Quorum, false);
 }
 

@@ -86,7 +86,14 @@ public:
     // answers read meanwhile are kept for `answer`. False when the output ended or stayed silent first.
     bool wait_for_output(std::string_view text)
     {
-        while (m_all_output.find(text) == std::string::npos) {
+        return wait_for_output_until([&](std::string const& output) { return output.find(text) != std::string::npos; });
+    }
+
+    // As `wait_for_output`, until `seen(output so far)` holds.
+    template<typename Seen>
+    bool wait_for_output_until(Seen seen)
+    {
+        while (!seen(m_all_output)) {
             auto next = read_line();
             if (!next)
                 return false;
@@ -94,6 +101,9 @@ public:
         }
         return true;
     }
+
+    // Whether the answer of call `id` has been read and kept for `answer`.
+    bool has_answer(std::uint64_t id) const { return m_answers.contains(id); }
 
     // Ends the input and waits for the process; answers its exit code.
     int finish()
