@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -12,10 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Owners are never destroyed: a thread let go still finds its own when it ends.
-ExitOwnedThreads& fresh_owner()
+// Owners are never destroyed: a thread let go still finds its own when it ends. Threads that stop when asked end
+// long before the default bound, even on a busy machine; a short bound is for threads that won't stop.
+ExitOwnedThreads& fresh_owner(std::chrono::milliseconds bound = 30s)
 {
-    return *new ExitOwnedThreads(50ms);
+    return *new ExitOwnedThreads(bound);
 }
 
 class Gate {
@@ -84,7 +86,7 @@ TEST(ExitOwnedThreads, ShutDownAsksEachThreadToStop)
 
 TEST(ExitOwnedThreads, AThreadThatWontStopIsLetGoAndAThreadAttachingLateIsAskedAtOnce)
 {
-    auto& owner = fresh_owner();
+    auto& owner = fresh_owner(50ms);
     // Shared with the threads, which may still be using them as the test ends.
     auto stuck_release = std::make_shared<Gate>();
     auto late_attach = std::make_shared<Gate>();
