@@ -71,9 +71,11 @@ function bindingColumns(
       header: "",
       width: 72,
       align: "right",
+      mono: false,
+      // A link-styled button has no padding of its own, so "Unbind" fits the narrow column whole.
       cell: (row) =>
         row.source === "" ? null : (
-          <Button variant="ghost" size="sm" className="px-1 text-xs" onClick={() => onUnbind(row)}>
+          <Button variant="link" size="sm" onClick={() => onUnbind(row)}>
             Unbind
           </Button>
         ),
