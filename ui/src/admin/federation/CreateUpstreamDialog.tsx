@@ -1,8 +1,7 @@
 // The upstream dialog: adds or edits a federation upstream. Its URI field is the one place a stored
 // password shows, since saving writes the URIs back.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
-import { Button } from "../../kit/Button";
 import { Input, Textarea } from "../../kit/Input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../kit/Select";
 import { Switch } from "../../kit/Switch";
@@ -13,7 +12,8 @@ import { openTab } from "../../shell/tabs/openTab";
 import { FormField, FormRow } from "../shared/FormField";
 import { FormMessage } from "../shared/FormMessage";
 import { NameSelect } from "../shared/NameSelect";
-import { readOnlyProps } from "../shared/readOnlyProps";
+import { SubmitFooter } from "../shared/SubmitFooter";
+import { useSubmitOnce } from "../shared/useSubmitOnce";
 import { startingVhost } from "../shared/startingVhost";
 import { useVhostNames } from "../shared/useVhostNames";
 import type { FederationParameter } from "./federationRows";
@@ -36,38 +36,22 @@ export default function CreateUpstreamDialog({ context, onClose }: ObjectDialogP
   const [numbers, setNumbers] = useState(start.numbers);
   const [exchange, setExchange] = useState(start.exchange);
   const [queue, setQueue] = useState(start.queue);
-  const [message, setMessage] = useState<string | null>(null);
-  const [working, setWorking] = useState(false);
+  const { message, working, submitWith } = useSubmitOnce();
   const vhost = startingVhost(chosenVhost, vhostNames);
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (working) return;
-    setWorking(true);
-    setMessage(null);
+  const submit = submitWith(async () => {
     const form = { name, vhost, uris, ackMode, trustUserId, numbers, exchange, queue };
     const outcome = await saveUpstream(cid, form, stored?.value, editing);
-    setWorking(false);
-    if (!outcome.ok) {
-      setMessage(outcome.message);
-      return;
-    }
+    if (!outcome.ok) return outcome.message;
     invalidateLive(`${cid}:`);
     toast.success(editing ? "Upstream updated" : "Upstream added", { description: `${outcome.name} on ${outcome.vhost}` });
     if (!editing) openTab(cid, { kind: "admin", section: "federation", focus: outcome.name });
     onClose();
-  };
+    return null;
+  });
 
   const footer = (
-    <>
-      <div className="flex-1" />
-      <Button type="button" variant="secondary" onClick={onClose}>
-        Cancel
-      </Button>
-      <Button type="submit" form={formId} variant="primary" disabled={working} {...readOnlyProps(cid)}>
-        {working ? "Saving…" : editing ? "Save upstream" : "Add upstream"}
-      </Button>
-    </>
+    <SubmitFooter connectionId={cid} formId={formId} working={working} label={editing ? "Save upstream" : "Add upstream"} workingLabel="Saving…" onCancel={onClose} />
   );
 
   return (

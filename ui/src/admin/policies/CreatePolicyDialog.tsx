@@ -1,8 +1,7 @@
 // The policy dialog: creates or edits a policy or an operator policy, its definition in a guided list
 // of known settings or as JSON.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
-import { Button } from "../../kit/Button";
 import { Input, Textarea } from "../../kit/Input";
 import { SegmentedControl } from "../../kit/SegmentedControl";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../kit/Select";
@@ -13,7 +12,8 @@ import { FormField, FormRow } from "../shared/FormField";
 import { FormMessage } from "../shared/FormMessage";
 import { NameSelect } from "../shared/NameSelect";
 import { compiles } from "../shared/policyKeys";
-import { readOnlyProps } from "../shared/readOnlyProps";
+import { SubmitFooter } from "../shared/SubmitFooter";
+import { useSubmitOnce } from "../shared/useSubmitOnce";
 import { startingVhost } from "../shared/startingVhost";
 import { useVhostNames } from "../shared/useVhostNames";
 import type { BrokerPolicy } from "./policiesData";
@@ -48,8 +48,7 @@ export default function CreatePolicyDialog({ context, onClose }: ObjectDialogPro
   const [editor, setEditor] = useState<EditorMode>("settings");
   const [rows, setRows] = useState<SettingRow[]>(() => rowsOf(stored?.definition));
   const [json, setJson] = useState("");
-  const [message, setMessage] = useState<string | null>(null);
-  const [working, setWorking] = useState(false);
+  const { message, setMessage, working, submitWith } = useSubmitOnce();
   const vhost = startingVhost(chosenVhost, vhostNames);
   const kindName = operator ? "operator policy" : "policy";
 
@@ -71,32 +70,25 @@ export default function CreatePolicyDialog({ context, onClose }: ObjectDialogPro
     setEditor("settings");
   };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (working) return;
-    setWorking(true);
-    setMessage(null);
+  const submit = submitWith(async () => {
     const outcome = await savePolicy(cid, { name, vhost, pattern, applyTo, priority, editor, rows, json }, operator, editing);
-    setWorking(false);
-    if (!outcome.ok) {
-      setMessage(outcome.message);
-      return;
-    }
+    if (!outcome.ok) return outcome.message;
     invalidateLive(`${cid}:`);
     toast.success(editing ? "Policy updated" : "Policy created", { description: `${outcome.name} on ${outcome.vhost}` });
     onClose();
-  };
+    return null;
+  });
 
   const footer = (
-    <>
-      <span className="flex-1 text-xs text-fg-3">Changes apply to matching objects immediately.</span>
-      <Button type="button" variant="secondary" onClick={onClose}>
-        Cancel
-      </Button>
-      <Button type="submit" form={formId} variant="primary" disabled={working} {...readOnlyProps(cid)}>
-        {working ? "Saving…" : editing ? "Save policy" : "Create policy"}
-      </Button>
-    </>
+    <SubmitFooter
+      connectionId={cid}
+      formId={formId}
+      working={working}
+      label={editing ? "Save policy" : "Create policy"}
+      workingLabel="Saving…"
+      onCancel={onClose}
+      note="Changes apply to matching objects immediately."
+    />
   );
 
   return (

@@ -1,8 +1,7 @@
 // The shovel dialog: creates or edits a dynamic shovel. Its URI fields are the one place a stored
 // password shows, since saving writes the URIs back.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
-import { Button } from "../../kit/Button";
 import { Input } from "../../kit/Input";
 import { Switch } from "../../kit/Switch";
 import { invalidateLive } from "../../data/liveCache";
@@ -13,7 +12,8 @@ import { ChoiceSelect } from "../shared/ChoiceSelect";
 import { FormField, FormRow } from "../shared/FormField";
 import { FormMessage } from "../shared/FormMessage";
 import { NameSelect } from "../shared/NameSelect";
-import { readOnlyProps } from "../shared/readOnlyProps";
+import { SubmitFooter } from "../shared/SubmitFooter";
+import { useSubmitOnce } from "../shared/useSubmitOnce";
 import { startingVhost } from "../shared/startingVhost";
 import { useVhostNames } from "../shared/useVhostNames";
 import { ShovelEndFields } from "./ShovelEndFields";
@@ -40,38 +40,22 @@ export default function CreateShovelDialog({ context, onClose }: ObjectDialogPro
   const [deleteAfter, setDeleteAfter] = useState<DeleteAfter>(start.deleteAfter);
   const [messages, setMessages] = useState(start.messages);
   const [forwardHeaders, setForwardHeaders] = useState(start.forwardHeaders);
-  const [message, setMessage] = useState<string | null>(null);
-  const [working, setWorking] = useState(false);
+  const { message, working, submitWith } = useSubmitOnce();
   const vhost = startingVhost(chosenVhost, vhostNames);
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (working) return;
-    setWorking(true);
-    setMessage(null);
+  const submit = submitWith(async () => {
     const form = { name, vhost, src, dest, prefetch, ackMode, deleteAfter, messages, forwardHeaders };
     const outcome = await saveShovel(cid, form, stored?.value, editing);
-    setWorking(false);
-    if (!outcome.ok) {
-      setMessage(outcome.message);
-      return;
-    }
+    if (!outcome.ok) return outcome.message;
     invalidateLive(`${cid}:`);
     toast.success(editing ? "Shovel updated" : "Shovel created", { description: `${outcome.name} on ${outcome.vhost}` });
     if (!editing) openTab(cid, { kind: "admin", section: "shovels", focus: outcome.name });
     onClose();
-  };
+    return null;
+  });
 
   const footer = (
-    <>
-      <div className="flex-1" />
-      <Button type="button" variant="secondary" onClick={onClose}>
-        Cancel
-      </Button>
-      <Button type="submit" form={formId} variant="primary" disabled={working} {...readOnlyProps(cid)}>
-        {working ? "Saving…" : editing ? "Save shovel" : "Create shovel"}
-      </Button>
-    </>
+    <SubmitFooter connectionId={cid} formId={formId} working={working} label={editing ? "Save shovel" : "Create shovel"} workingLabel="Saving…" onCancel={onClose} />
   );
 
   return (

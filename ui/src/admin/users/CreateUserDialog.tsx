@@ -1,7 +1,6 @@
 // The new-user dialog: name, password (or none), tags and an optional first grant on a vhost.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
-import { Button } from "../../kit/Button";
 import { Checkbox } from "../../kit/Checkbox";
 import { Input } from "../../kit/Input";
 import { Label } from "../../kit/Label";
@@ -11,7 +10,8 @@ import { DialogFrame } from "../../shell/dialogs/DialogFrame";
 import type { ObjectDialogProps } from "../../shell/dialogs/dialogKinds";
 import { openTab } from "../../shell/tabs/openTab";
 import { FormField, FormRow } from "../shared/FormField";
-import { readOnlyProps } from "../shared/readOnlyProps";
+import { SubmitFooter } from "../shared/SubmitFooter";
+import { useSubmitOnce } from "../shared/useSubmitOnce";
 import { TagEditor } from "../shared/TagEditor";
 import { useVhostNames } from "../shared/useVhostNames";
 import { createUser } from "./createUser";
@@ -31,22 +31,13 @@ export default function CreateUserDialog({ context, onClose }: ObjectDialogProps
   const [tags, setTags] = useState<string[]>([]);
   const [vhost, setVhost] = useState(noVhost);
   const [patterns, setPatterns] = useState({ configure: ".*", write: ".*", read: ".*" });
-  const [message, setMessage] = useState<string | null>(null);
-  const [working, setWorking] = useState(false);
+  const { message, working, submitWith } = useSubmitOnce();
   const mismatch = !noPassword && confirmation !== "" && confirmation !== password;
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (working) return;
-    setWorking(true);
-    setMessage(null);
+  const submit = submitWith(async () => {
     const access = vhost === noVhost ? null : { vhost, ...patterns };
     const outcome = await createUser(cid, { name, password, confirm: confirmation, noPassword, tags, access });
-    setWorking(false);
-    if (outcome.kind === "refused") {
-      setMessage(outcome.message);
-      return;
-    }
+    if (outcome.kind === "refused") return outcome.message;
     invalidateLive(`${cid}:`);
     if (outcome.grantError !== null && access !== null) {
       toast.warning(`Created ${outcome.name}, but could not grant access to ${access.vhost}`, { description: outcome.grantError });
@@ -55,19 +46,10 @@ export default function CreateUserDialog({ context, onClose }: ObjectDialogProps
     }
     openTab(cid, { kind: "admin", section: "users", focus: outcome.name });
     onClose();
-  };
+    return null;
+  });
 
-  const footer = (
-    <>
-      <div className="flex-1" />
-      <Button type="button" variant="secondary" onClick={onClose}>
-        Cancel
-      </Button>
-      <Button type="submit" form={formId} variant="primary" disabled={working} {...readOnlyProps(cid)}>
-        {working ? "Creating…" : "Create user"}
-      </Button>
-    </>
-  );
+  const footer = <SubmitFooter connectionId={cid} formId={formId} working={working} label="Create user" workingLabel="Creating…" onCancel={onClose} />;
 
   return (
     <DialogFrame title="New user" onClose={onClose} footer={footer} width={520}>

@@ -1,15 +1,15 @@
 // The new-vhost dialog: name, description, tags and default queue type; the session's user gets
 // full access to the new vhost.
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
-import { Button } from "../../kit/Button";
 import { Input } from "../../kit/Input";
 import { invalidateLive } from "../../data/liveCache";
 import { DialogFrame } from "../../shell/dialogs/DialogFrame";
 import type { ObjectDialogProps } from "../../shell/dialogs/dialogKinds";
 import { openTab } from "../../shell/tabs/openTab";
 import { FormField } from "../shared/FormField";
-import { readOnlyProps } from "../shared/readOnlyProps";
+import { SubmitFooter } from "../shared/SubmitFooter";
+import { useSubmitOnce } from "../shared/useSubmitOnce";
 import { TagEditor } from "../shared/TagEditor";
 import { useSessionUser } from "../shared/useSessionUser";
 import { createVhost } from "./createVhost";
@@ -26,20 +26,11 @@ export default function CreateVhostDialog({ context, onClose }: ObjectDialogProp
   const [description, setDescription] = useState("");
   const [tags, setTags] = useState<string[]>([]);
   const [queueType, setQueueType] = useState("classic");
-  const [message, setMessage] = useState<string | null>(null);
-  const [working, setWorking] = useState(false);
+  const { message, working, submitWith } = useSubmitOnce();
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (working) return;
-    setWorking(true);
-    setMessage(null);
+  const submit = submitWith(async () => {
     const outcome = await createVhost(cid, { name, description, tags, queueType }, sessionUser);
-    setWorking(false);
-    if (outcome.kind === "refused") {
-      setMessage(outcome.message);
-      return;
-    }
+    if (outcome.kind === "refused") return outcome.message;
     invalidateLive(`${cid}:`);
     if (outcome.grantError !== null && sessionUser !== null) {
       toast.warning(`Created ${outcome.name}, but ${sessionUser} has no access to it`, { description: outcome.grantError });
@@ -48,19 +39,10 @@ export default function CreateVhostDialog({ context, onClose }: ObjectDialogProp
     }
     openTab(cid, { kind: "admin", section: "vhosts", focus: outcome.name });
     onClose();
-  };
+    return null;
+  });
 
-  const footer = (
-    <>
-      <div className="flex-1" />
-      <Button type="button" variant="secondary" onClick={onClose}>
-        Cancel
-      </Button>
-      <Button type="submit" form={formId} variant="primary" disabled={working} {...readOnlyProps(cid)}>
-        {working ? "Creating…" : "Create virtual host"}
-      </Button>
-    </>
-  );
+  const footer = <SubmitFooter connectionId={cid} formId={formId} working={working} label="Create virtual host" workingLabel="Creating…" onCancel={onClose} />;
 
   return (
     <DialogFrame title="New virtual host" onClose={onClose} footer={footer} width={480}>
