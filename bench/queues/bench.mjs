@@ -2,7 +2,10 @@
 // - load time: from opening the tab to the table holding the page's 500 rows with its first rows
 //   painted, every round cold (the profile reconnects between rounds, since the live cache keeps a
 //   closed tab's answer), against the bare GET of the same page (the same 19 columns, sort and
-//   page_size 500) on a kept-alive connection, in alternating rounds; goal 1.8 or better;
+//   page_size 500) on a kept-alive connection, in alternating rounds; goal 1.8 or better. The broker
+//   keeps a queue listing for a moment after computing it (a second GET within about a second takes half
+//   the time of a first), and the app's own connect asks for one too, so either side could find it warm
+//   or cold by chance: one untimed GET of the page just before each timed side warms it for both;
 // - memory: the PSS of the app's processes (WebKit's included) with three queues tabs of those 3,000
 //   queues, one per profile, shown side by side in three panes, beside the same sum for the shell
 //   around a near-empty page (the velmora-silent-page test build).
@@ -158,7 +161,12 @@ await runBench('queues-bench', options, async (t) => {
   // The app itself, connected, before any broker view is open: what the views add comes on top.
   const idle = await settledPss(app.pid);
 
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  const url = `${api.base}/queues/${encodeURIComponent(vhost)}?page=1&page_size=500&columns=${encodeURIComponent(columns)}&sort=messages&sort_reverse=true`;
+  const get = () => timedGet(agent, url, api.authorization);
+
   const appRound = async () => {
+    await get();
     const result = await session.executeAsync(openTabScript, [first, vhost]);
     // Cold again for the next round: the tab closed and the connection's cache dropped by a reconnect.
     await closeTab();
@@ -168,9 +176,10 @@ await runBench('queues-bench', options, async (t) => {
     return result;
   };
 
-  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
-  const url = `${api.base}/queues/${encodeURIComponent(vhost)}?page=1&page_size=500&columns=${encodeURIComponent(columns)}&sort=messages&sort_reverse=true`;
-  const reference = () => timedGet(agent, url, api.authorization);
+  const reference = async () => {
+    await get();
+    return get();
+  };
   const results = await alternate(t, options.rounds, appRound, reference);
   agent.destroy();
 
@@ -200,7 +209,7 @@ await runBench('queues-bench', options, async (t) => {
   const partsLine = (pss) => pss.parts.filter((part) => part.kib > 0).map((part) => `${part.name} ${mib(part.kib)}`).join(', ');
   console.log([
     '',
-    `Queue list benchmark: the queues tab of a vhost with ${queueCount.toLocaleString('en-US')} queues, cold, ${options.rounds} alternating rounds`,
+    `Queue list benchmark: the queues tab of a vhost with ${queueCount.toLocaleString('en-US')} queues, cold, ${options.rounds} alternating rounds, the broker's listing warmed by an untimed GET before each side`,
     machineLine(),
     '',
     `  app, opening the tab to its 500 rows with the first rows painted: median ${ms(appMedian)} (min ${ms(Math.min(...results.app.map((r) => r.ms)))}, max ${ms(Math.max(...results.app.map((r) => r.ms)))}); rows in the document at ${ms(median(results.app.map((r) => r.shown)))}`,
