@@ -268,9 +268,15 @@ describe("search mode", () => {
 
   it("says nothing matches once every connection answered, quoting the query as text", async () => {
     setConnections([prod], ["p"], { refreshProfiles: vi.fn(), loadSecretBackendInfo: vi.fn() });
+    // The search answers only once the test has seen it running, however slowly the keys were typed.
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const answer = broker.answer;
+    broker.answer = (cid, path) => (path.startsWith("queues?") || path.startsWith("exchanges?") ? held.then(() => answer(cid, path)) : answer(cid, path));
     renderPanel();
     await userEvent.type(screen.getByRole("searchbox"), "<b>[[(x");
-    expect(screen.getByText("Searching connected clusters…")).toBeInTheDocument();
+    expect(await screen.findByText("Searching connected clusters…")).toBeInTheDocument();
+    release();
     expect(await screen.findByText("Nothing matches “<b>[(x”.")).toBeInTheDocument();
     expect(broker.calls.some((call) => call.includes("name=%3Cb%3E%5B(x&use_regex=false"))).toBe(true);
   });

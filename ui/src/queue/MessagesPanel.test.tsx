@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -17,7 +17,6 @@ import { deadLettered, record } from "./test/records";
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), warning: vi.fn(), error: vi.fn() } }));
 
-configure({ asyncUtilTimeout: 10000 });
 
 const death = (queue = "orders", reason = "rejected") => ({ queue, reason, count: 1, exchange: "shop", "routing-keys": ["orders"], time: 1714989600 });
 

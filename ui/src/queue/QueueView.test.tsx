@@ -1,4 +1,4 @@
-import { act, configure, render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useConnectionsStore, type UiSession } from "../data/connectionsStore";
@@ -14,7 +14,6 @@ import QueueView from "./QueueView";
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), warning: vi.fn(), error: vi.fn() } }));
 
-configure({ asyncUtilTimeout: 10000 });
 
 function queueTab(name: string, view: string | null = null, vhost = "/"): Tab {
   return { id: `queue-${name}`, kind: "queue", connection: { id: "c1", name: "Prod", summary: "" }, vhost, name, section: null, view, focus: null };

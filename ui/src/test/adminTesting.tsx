@@ -1,14 +1,11 @@
 // What the administration views' tests share: an admin tab, the confirmation host beside the view,
 // and the stubs the select and menu primitives need under jsdom.
-import { configure, render, type RenderResult } from "@testing-library/react";
+import { render, type RenderResult } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { ConfirmHost } from "../shell/dialogs/ConfirmHost";
 import type { Tab } from "../shell/tabs/tab";
 import { stubResizeObserver } from "./resizeObserver";
 
-// The test command runs these beside the native tests and the window scenarios: on two busy cores an
-// answer can take longer than the library's one second to show.
-configure({ asyncUtilTimeout: 10000 });
 
 export function adminTab(section: string | null, focus: unknown = null, connectionId: string | null = "c1"): Tab {
   return {

@@ -1,4 +1,4 @@
-import { configure, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -11,8 +11,6 @@ import CreateBindingDialog from "./CreateBindingDialog";
 import CreateExchangeDialog from "./CreateExchangeDialog";
 import DeleteExchangeDialog from "./DeleteExchangeDialog";
 
-// The fetches behind each view chain a few promises; a busy machine can take more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), warning: vi.fn(), error: vi.fn() } }));
 vi.mock("../../shell/dialogs/safety", async (original) => ({

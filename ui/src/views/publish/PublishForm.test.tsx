@@ -1,4 +1,4 @@
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -6,8 +6,6 @@ import { dropLive } from "../../data/liveCache";
 import { connectProfiles, fakeBroker, profile, type BrokerCall } from "../../test/fakeBroker";
 import { PublishForm } from "./PublishForm";
 
-// The fetches behind each view chain a few promises; a busy machine can take more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), warning: vi.fn(), error: vi.fn() } }));
 

@@ -1,4 +1,4 @@
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { dropLive } from "../../data/liveCache";
@@ -8,8 +8,6 @@ import { connectProfiles, fakeBroker, profile } from "../../test/fakeBroker";
 import { stubResizeObserver } from "../../test/resizeObserver";
 import TopologyView from "./TopologyView";
 
-// The fetches behind each view chain a few promises; a busy machine can take more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 const tab = (extra: Partial<Tab> = {}): Tab => ({
   id: "t",
