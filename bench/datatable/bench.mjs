@@ -115,6 +115,7 @@ function report(info, windowed, plain, empty) {
     lines.push(`  ${name}`);
     lines.push(`    ${stepLine(`${result.wheel.times.length} wheel steps of ${wheelStepPx} px`, result.wheel.times)}`);
     lines.push(`    ${stepLine(`${result.jump.times.length} jumps to fixed random places`, result.jump.times)}`);
+    lines.push(`    of which setting the scroll position, its event and the React update (the rest is style and layout): wheel mean ${ms(mean(result.wheel.commits))}, jump mean ${ms(mean(result.jump.commits))}, p95 ${ms(percentile(result.jump.commits, 95))}`);
     lines.push(`    most rows in the document: ${Math.max(result.wheel.mostRows, result.jump.mostRows)}`);
   }
   const budgetShare = (times) => ratio(percentile(times, 95) / frameBudgetMs);

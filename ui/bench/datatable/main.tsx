@@ -96,7 +96,8 @@ async function mount(kind: Kind) {
 
 /**
  * Scroll steps of `offsets`, each run to its end at once: the scroll position, the scroll event (its
- * React update flushed), then style and layout. Answers each step's time and the most rows seen.
+ * React update flushed), then style and layout. Answers each step's time, the part of it until the
+ * React update was committed, and the most rows seen.
  * Stops early after `budgetMs`, so a slow table still answers the driver in time.
  */
 async function stepScroll(offsets: number[], budgetMs: number) {
@@ -104,6 +105,7 @@ async function stepScroll(offsets: number[], budgetMs: number) {
   element.scrollTop = 0;
   await settle();
   const times: number[] = [];
+  const commits: number[] = [];
   let mostRows = 0;
   const end = performance.now() + budgetMs;
   for (const offset of offsets) {
@@ -111,11 +113,13 @@ async function stepScroll(offsets: number[], budgetMs: number) {
     const start = performance.now();
     element.scrollTop = offset;
     flushSync(() => element.dispatchEvent(new Event("scroll")));
+    const committed = performance.now();
     void element.scrollHeight;
     times.push(performance.now() - start);
+    commits.push(committed - start);
     mostRows = Math.max(mostRows, rowsInDocument());
   }
-  return { times, mostRows, scrollHeight: element.scrollHeight };
+  return { times, commits, mostRows, scrollHeight: element.scrollHeight };
 }
 
 /**

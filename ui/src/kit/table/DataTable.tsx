@@ -4,10 +4,12 @@
 import { useEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { cn } from "../cn";
 import { ContextMenu, type MenuEntry } from "../menus";
-import { minimumTableWidth, type Column, type RowTone, type SortState } from "./columns";
+import { columnTracks, minimumTableWidth, rowMinWidth, type Column, type RowTone, type SortState } from "./columns";
+import { columnTracksProperty, rowMinWidthProperty } from "./rowLayout";
 import { choose, currentIndex, navigationTarget, type ChooseModifiers } from "./selection";
-import { TableColumns, TableHeader, headerHeight } from "./TableHeader";
+import { TableHeader, headerHeight } from "./TableHeader";
 import { TableRow, type RowHandlers } from "./TableRow";
+import { useScrolledSideways } from "./useScrolledSideways";
 import { useTableSort } from "./useTableSort";
 import { useVirtualRows } from "./useVirtualRows";
 
@@ -81,6 +83,7 @@ export function DataTable<Row>({
   });
   const shownKeys = useMemo(() => shown.map(rowKey), [shown, rowKey]);
   const virtual = useVirtualRows(container, shown.length, headerHeight);
+  useScrolledSideways(container);
 
   // Event handlers read the latest props through this, so the rows' handlers never change.
   const anchor = useRef<string | null>(null);
@@ -163,7 +166,14 @@ export function DataTable<Row>({
     if (!selected.has(reveal)) chooser.chooseKey(reveal, {});
   }, [reveal, rows.length, chooser]);
 
-  const columnCount = columns.length + (rowNumbers ? 1 : 0);
+  const tableStyle = useMemo(
+    () => ({
+      minWidth: minimumTableWidth(columns, rowNumbers),
+      [columnTracksProperty]: columnTracks(columns, rowNumbers),
+      [rowMinWidthProperty]: rowMinWidth(columns, rowNumbers),
+    }),
+    [columns, rowNumbers],
+  );
   const scroller = (
     <div
       ref={container}
@@ -181,13 +191,12 @@ export function DataTable<Row>({
         aria-label={ariaLabel}
         aria-rowcount={rows.length + 1}
         aria-multiselectable={multi || undefined}
-        className="font-data w-full table-fixed border-separate border-spacing-0"
-        style={{ minWidth: minimumTableWidth(columns, rowNumbers) }}
+        className="font-data block w-full"
+        style={tableStyle}
       >
-        <TableColumns columns={columns} rowNumbers={rowNumbers} />
         <TableHeader columns={columns} rowNumbers={rowNumbers} sort={sort} manualSort={manualSort} onSort={cycle} />
-        <tbody>
-          <Padding height={virtual.padTop} columnCount={columnCount} />
+        <tbody className="block">
+          <Padding height={virtual.padTop} />
           {shown.slice(virtual.start, virtual.end).map((row, offset) => {
             const index = virtual.start + offset;
             const key = shownKeys[index];
@@ -205,7 +214,7 @@ export function DataTable<Row>({
               />
             );
           })}
-          <Padding height={virtual.padBottom} columnCount={columnCount} />
+          <Padding height={virtual.padBottom} />
         </tbody>
       </table>
       {rows.length === 0 ? <div className="px-2.5 py-3 text-sm text-fg-3">{empty}</div> : null}
@@ -224,12 +233,16 @@ export function DataTable<Row>({
   );
 }
 
-/** Stands in for the rows outside the window, keeping the scroll height right. */
-function Padding({ height, columnCount }: { height: number; columnCount: number }) {
+/**
+ * Stands in for the rows outside the window, keeping the scroll height right. A layer of its own that
+ * draws nothing: it grows and shrinks on every frame of a scroll, which would otherwise repaint all the
+ * space it covers around the rows.
+ */
+function Padding({ height }: { height: number }) {
   if (height <= 0) return null;
   return (
-    <tr aria-hidden="true">
-      <td colSpan={columnCount} style={{ height, padding: 0, border: 0 }} />
+    <tr aria-hidden="true" className="block will-change-transform">
+      <td className="block" style={{ height, padding: 0, border: 0 }} />
     </tr>
   );
 }

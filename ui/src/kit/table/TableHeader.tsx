@@ -1,26 +1,15 @@
 import { ArrowDown, ArrowUp } from "lucide-react";
+import { memo } from "react";
 import { cn } from "../cn";
-import { numberColumnWidth, type Column, type SortState } from "./columns";
+import type { Column, SortState } from "./columns";
+import { rowLayout } from "./rowLayout";
 
 /** Height of the sticky header row. */
 export const headerHeight = 30;
 
-const headerCell =
-  "sticky top-0 z-10 h-[30px] border-b border-line bg-panel px-2.5 py-0 text-left text-sm font-medium text-fg-2";
+const headerCell = "box-content h-[30px] content-center border-b border-line bg-panel px-2.5 py-0 text-left text-sm font-medium text-fg-2";
 
-/** The column widths of a fixed-layout table. */
-export function TableColumns<Row>({ columns, rowNumbers }: { columns: readonly Column<Row>[]; rowNumbers: boolean }) {
-  return (
-    <colgroup>
-      {rowNumbers ? <col style={{ width: numberColumnWidth }} /> : null}
-      {columns.map((column) => (
-        <col key={column.id} style={{ width: column.width }} />
-      ))}
-    </colgroup>
-  );
-}
-
-export function TableHeader<Row>({
+function TableHeaderView<Row>({
   columns,
   rowNumbers,
   sort,
@@ -34,10 +23,11 @@ export function TableHeader<Row>({
   onSort: (column: string) => void;
 }) {
   return (
-    <thead>
-      <tr role="row" aria-rowindex={1}>
+    // The whole header sticks to the top as one block, which the engine keeps as a single layer.
+    <thead className="sticky top-0 z-10 block">
+      <tr role="row" aria-rowindex={1} className={rowLayout}>
         {rowNumbers ? (
-          <th role="columnheader" className={cn(headerCell, "left-0 z-20 px-1 text-right")}>
+          <th role="columnheader" className={cn(headerCell, "left-0 z-20 in-data-scrolled-sideways:sticky px-1 text-right")}>
             #
           </th>
         ) : null}
@@ -65,3 +55,6 @@ export function TableHeader<Row>({
     </thead>
   );
 }
+
+// The header doesn't change while the table scrolls, which renders the table again each time the window moves.
+export const TableHeader = memo(TableHeaderView) as typeof TableHeaderView;

@@ -1,6 +1,7 @@
 import { memo, type MouseEvent, type ReactElement } from "react";
 import { cn } from "../cn";
 import type { Column, RowTone } from "./columns";
+import { rowLayout } from "./rowLayout";
 
 /** What a row reports back, by its position in the shown order; one object for the table's lifetime. */
 export interface RowHandlers {
@@ -27,8 +28,16 @@ const toneText: Record<Exclude<RowTone, null>, string> = {
   danger: "text-danger",
 };
 
-/** Body cells: 24 px of content and a 1 px soft border, one line cut with an ellipsis. */
-export const bodyCell = "box-content h-6 truncate border-b border-line-soft px-2.5 py-0";
+/**
+ * Body cells: 24 px of content, centred as in a table cell, and a 1 px soft border; one line cut with an
+ * ellipsis. Clipped rather than hidden: a hidden overflow makes every cell a scroll container of its
+ * own, which the engine then sets up for each cell a scroll brings in.
+ */
+export const bodyCell =
+  "box-content h-6 content-center overflow-clip text-ellipsis whitespace-nowrap border-b border-line-soft px-2.5 py-0";
+
+/** The number cell; it sticks to the left only while the table is scrolled sideways (see useScrolledSideways). */
+const numberCell = "left-0 in-data-scrolled-sideways:sticky bg-inherit px-1 text-right text-fg-3";
 
 function TableRowView<Row>({ row, rowKey, index, columns, selected, tone, rowNumbers, handlers }: TableRowProps<Row>) {
   return (
@@ -38,14 +47,14 @@ function TableRowView<Row>({ row, rowKey, index, columns, selected, tone, rowNum
       data-key={rowKey}
       aria-rowindex={index + 2}
       aria-selected={selected}
-      className={cn(selected ? "bg-sel-soft" : "bg-editor hover:bg-row-hover", tone && toneText[tone])}
+      className={cn(rowLayout, selected ? "bg-sel-soft" : "bg-editor hover:bg-row-hover", tone && toneText[tone])}
       onMouseDown={(event) => handlers.press(event, index)}
       onDoubleClick={() => handlers.open(index)}
       onContextMenu={() => handlers.menu(index)}
     >
       {rowNumbers ? (
         // The sticky number cell takes the row's background, so cells scrolled under it stay hidden.
-        <td role="gridcell" className={cn(bodyCell, "sticky left-0 bg-inherit px-1 text-right text-fg-3")}>
+        <td role="gridcell" className={cn(bodyCell, numberCell)}>
           {index + 1}
         </td>
       ) : null}

@@ -43,3 +43,41 @@ export function minimumTableWidth(columns: readonly Pick<Column<unknown>, "width
   }
   return sum;
 }
+
+type Width = Column<unknown>["width"];
+
+const widthsOf = (columns: readonly { width?: Width }[], rowNumbers: boolean): Width[] => [
+  ...(rowNumbers ? [numberColumnWidth] : []),
+  ...columns.map((column) => column.width),
+];
+
+/**
+ * The grid columns every row of the table lays its cells out on, sized as a fixed-layout table sizes
+ * its columns: a width as given, the columns without one sharing what is left equally; when every
+ * column has a width, the pixel widths share what is left in proportion to their size.
+ */
+export function columnTracks(columns: readonly { width?: Width }[], rowNumbers: boolean): string {
+  const widths = widthsOf(columns, rowNumbers);
+  const someFlexible = widths.includes(undefined);
+  return widths
+    .map((width) => {
+      if (width === undefined) return "minmax(0, 1fr)";
+      if (typeof width === "string") return width;
+      return someFlexible ? `${width}px` : `minmax(${width}px, ${width}fr)`;
+    })
+    .join(" ");
+}
+
+/**
+ * How wide a row must be at least for its cells: undefined when `minimumTableWidth` always suffices,
+ * else the sum of the widths when CSS lengths are among them, since those may come to more than the
+ * 120 px it counts for each (a fixed-layout table grows the same way). Percentages are shares of the
+ * row itself and never make it wider.
+ */
+export function rowMinWidth(columns: readonly { width?: Width }[], rowNumbers: boolean): string | undefined {
+  const widths = widthsOf(columns, rowNumbers);
+  const lengths = widths.filter((width): width is string => typeof width === "string" && !width.trim().endsWith("%"));
+  if (lengths.length === 0) return undefined;
+  const pixels = widths.reduce<number>((sum, width) => sum + (typeof width === "number" ? width : 0), 0);
+  return `calc(${[`${pixels}px`, ...lengths].join(" + ")})`;
+}

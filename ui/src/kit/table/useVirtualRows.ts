@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState, type RefObject } from "react";
 import {
   fullWindow,
   visibleWindow,
@@ -19,6 +19,10 @@ export interface VirtualRows extends RowWindow {
   enabled: boolean;
   /** Scrolls the container the least that brings row `index` fully into view below the header. */
   reveal: (index: number) => void;
+}
+
+function sameWindow(a: RowWindow, b: RowWindow): boolean {
+  return a.start === b.start && a.end === b.end && a.padTop === b.padTop && a.padBottom === b.padBottom;
 }
 
 /** The first rendered body row that has a height, which is 0 while the table isn't laid out. */
@@ -43,13 +47,29 @@ export function useVirtualRows(
 ): VirtualRows {
   const enabled = count > windowingThreshold;
   const [rowHeight, setRowHeight] = useState(assumedRowHeight);
-  const [viewport, setViewport] = useState<Viewport>({ top: 0, height: 800 });
+  // The viewport follows every scroll, but the table renders again only when that moves the window:
+  // a scroll within one row, or a held-down scroll between two frames, changes nothing on the page.
+  const viewport = useRef<Viewport>({ top: 0, height: 800 });
+  const [, windowMoved] = useReducer((moves: number) => moves + 1, 0);
+
+  const expandedIndex = expanded?.index;
+  const expandedHeight = expanded?.height;
+  const block = expandedIndex === undefined ? null : { index: expandedIndex, height: expandedHeight ?? 0 };
+  const rowWindow = enabled ? visibleWindow(count, rowHeight, viewport.current, block) : fullWindow(count);
+  const shown = useRef({ rowWindow, count, rowHeight, block });
+  shown.current = { rowWindow, count, rowHeight, block };
 
   useEffect(() => {
     const element = container.current;
     if (!enabled || !element) return;
-    const follow = () => setViewport({ top: element.scrollTop, height: element.clientHeight });
-    element.addEventListener("scroll", follow, { passive: true });
+    const follow = (height: number) => {
+      viewport.current = { top: element.scrollTop, height };
+      const { rowWindow, count, rowHeight, block } = shown.current;
+      if (!sameWindow(rowWindow, visibleWindow(count, rowHeight, viewport.current, block))) windowMoved();
+    };
+    // The height changes only with the container's size, so a scroll reads nothing but the scroll top.
+    const onScroll = () => follow(viewport.current.height);
+    element.addEventListener("scroll", onScroll, { passive: true });
     // jsdom has no ResizeObserver; every engine the app runs in does.
     const observer =
       typeof ResizeObserver === "undefined"
@@ -57,22 +77,14 @@ export function useVirtualRows(
         : new ResizeObserver(() => {
             const measured = measureRowHeight(element);
             if (measured !== null) setRowHeight(measured);
-            follow();
+            follow(element.clientHeight);
           });
     observer?.observe(element);
     return () => {
-      element.removeEventListener("scroll", follow);
+      element.removeEventListener("scroll", onScroll);
       observer?.disconnect();
     };
   }, [container, enabled]);
-
-  const expandedIndex = expanded?.index;
-  const expandedHeight = expanded?.height;
-  const rowWindow = useMemo(() => {
-    if (!enabled) return fullWindow(count);
-    const block = expandedIndex === undefined ? null : { index: expandedIndex, height: expandedHeight ?? 0 };
-    return visibleWindow(count, rowHeight, viewport, block);
-  }, [enabled, count, rowHeight, viewport, expandedIndex, expandedHeight]);
 
   // reveal stays the same function, so rows and effects that hold it don't change with every scroll.
   const latest = useRef({ enabled, rowHeight, headerHeight, expanded });
