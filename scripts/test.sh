@@ -33,7 +33,9 @@ trap finish EXIT
 
 scripts/build.sh
 
-scripts/fuzz.sh >test-artifacts/fuzz.out 2>&1 &
+# The fuzz runs only use the processor for a fixed time, so they give way to the suites that talk to the
+# broker and drive the window, whose peers must answer within timeouts.
+nice -n 10 scripts/fuzz.sh >test-artifacts/fuzz.out 2>&1 &
 fuzz_pid=$!
 
 peers_status=0

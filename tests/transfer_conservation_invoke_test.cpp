@@ -269,7 +269,9 @@ protected:
             }
             if (counts.value().messages == 0)
                 continue;
-            auto messages = amqp().consume(queue, counts.value().messages, ConsumeOptions { {}, Settle::Requeue, 5s });
+            // The wait is only for silence: a quorum queue that has just taken back thousands of messages from a
+            // closed connection can be slow to deliver the first on a busy machine, and the read ends at the count.
+            auto messages = amqp().consume(queue, counts.value().messages, ConsumeOptions { {}, Settle::Requeue, 30s });
             if (messages.is_error()) {
                 ADD_FAILURE() << queue << ": " << messages.error().text;
                 continue;

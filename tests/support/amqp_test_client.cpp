@@ -314,7 +314,15 @@ void AmqpTestClient::open(BrokerPeer const& peer, std::string_view vhost, std::s
     std::string const vhost_text(vhost), user_text(user), password_text(password);
     auto const login = amqp_login(m_connection, vhost_text.c_str(), 0, 131072, 0, AMQP_SASL_METHOD_PLAIN, user_text.c_str(), password_text.c_str());
     if (login.reply_type != AMQP_RESPONSE_NORMAL) {
-        m_failure = "login refused";
+        // Why, for the failure text: the broker's close, or the library's error (a timeout, a reset).
+        std::string why = "no reply";
+        if (login.reply_type == AMQP_RESPONSE_LIBRARY_EXCEPTION) {
+            why = amqp_error_string2(login.library_error);
+        } else if (login.reply_type == AMQP_RESPONSE_SERVER_EXCEPTION && login.reply.id == AMQP_CONNECTION_CLOSE_METHOD) {
+            auto const* close = static_cast<amqp_connection_close_t const*>(login.reply.decoded);
+            why = fmt::format("{} {}", close->reply_code, text_of(close->reply_text));
+        }
+        m_failure = fmt::format("login refused ({})", why);
         return;
     }
     amqp_channel_open(m_connection, channel);
