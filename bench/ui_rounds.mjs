@@ -7,17 +7,19 @@ import path from 'node:path';
 
 import { ScenarioContext } from '../tests/e2e/harness.mjs';
 
+// `rounds: null` for a benchmark whose rounds are its own: it takes no --rounds.
 export function parseArguments(argv, { rounds = 9 } = {}) {
+  const takesRounds = rounds !== null;
   const options = { buildDir: process.env.VELMORA_BUILD_DIR || 'build', rounds };
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === '--build-dir' && i + 1 < argv.length)
       options.buildDir = argv[++i];
-    else if (argv[i] === '--rounds' && i + 1 < argv.length)
+    else if (takesRounds && argv[i] === '--rounds' && i + 1 < argv.length)
       options.rounds = Number(argv[++i]);
     else
-      throw new Error(`unknown argument ${argv[i]} (usage: bench.mjs --build-dir DIR [--rounds N])`);
+      throw new Error(`unknown argument ${argv[i]} (usage: bench.mjs --build-dir DIR${takesRounds ? ' [--rounds N]' : ''})`);
   }
-  if (!(options.rounds >= 1))
+  if (takesRounds && !(options.rounds >= 1))
     throw new Error('--rounds needs a positive number');
   options.buildDir = path.resolve(options.buildDir);
   return options;
@@ -88,4 +90,17 @@ export async function runBench(name, options, body) {
     await t.tearDown();
   }
   process.exit(failed ? 1 : 0);
+}
+
+/**
+ * A page benchmark's app (bench/velmora-bench-NAME, the shell around the page ui/bench/NAME) under
+ * WebDriver with its page shown; page calls may run for `scriptMs`.
+ */
+export async function openBenchPage(t, options, name, scriptMs) {
+  const app = await t.launch({ binary: path.join(options.buildDir, `bench/velmora-bench-${name}`), automation: true });
+  const session = await t.attach(app);
+  await t.waitVisible(app);
+  await t.waitPageVisible(session);
+  await session.setTimeouts({ script: scriptMs });
+  return session;
 }

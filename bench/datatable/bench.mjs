@@ -6,10 +6,7 @@
 //
 //   node bench/datatable/bench.mjs --build-dir DIR
 
-import os from 'node:os';
-import path from 'node:path';
-
-import { ScenarioContext } from '../../tests/e2e/harness.mjs';
+import { machineLine, median, openBenchPage, parseArguments, runBench } from '../ui_rounds.mjs';
 
 const frameBudgetMs = 1000 / 60;
 const windowedMounts = 7;
@@ -21,22 +18,6 @@ const frames = 300;
 // Each page call answers within this, whatever the table: the driver gives up on a call after 60 s.
 const callBudgetMs = 20_000;
 
-function parseArguments(argv) {
-  let buildDir = process.env.VELMORA_BUILD_DIR || 'build';
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--build-dir' && i + 1 < argv.length)
-      buildDir = argv[++i];
-    else
-      throw new Error(`unknown argument ${argv[i]} (usage: bench.mjs --build-dir DIR)`);
-  }
-  return { buildDir: path.resolve(buildDir) };
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
@@ -100,7 +81,7 @@ function stepLine(label, times) {
 function report(info, windowed, plain, empty) {
   const lines = [];
   lines.push(`DataTable benchmark: ${info.rowCount.toLocaleString('en-US')} rows in the app's web view (${info.userAgent})`);
-  lines.push(`machine: ${os.cpus()[0]?.model ?? 'unknown CPU'}, ${os.availableParallelism()} logical processors`);
+  lines.push(machineLine());
   lines.push('');
   lines.push('First render (median of mounts after a warm-up; React render and commit / + style and layout / to the first rendered frame):');
   for (const [name, result] of [['windowed DataTable', windowed], ['plain table', plain]]) {
@@ -137,22 +118,9 @@ function report(info, windowed, plain, empty) {
   return lines.join('\n');
 }
 
-const options = parseArguments(process.argv.slice(2));
-const t = new ScenarioContext({
-  name: 'datatable-bench',
-  buildDir: options.buildDir,
-  artifacts: path.join(options.buildDir, 'bench/datatable-artifacts'),
-});
-process.once('SIGINT', () => t.tearDown().then(() => process.exit(130)));
-process.once('SIGTERM', () => t.tearDown().then(() => process.exit(143)));
-let failed = false;
-try {
-  await t.setUp();
-  const app = await t.launch({ binary: path.join(options.buildDir, 'bench/velmora-bench-datatable'), automation: true });
-  const session = await t.attach(app);
-  await t.waitVisible(app);
-  await t.waitPageVisible(session);
-  await session.setTimeouts({ script: 600_000 });
+const options = parseArguments(process.argv.slice(2), { rounds: null });
+await runBench('datatable-bench', options, async (t) => {
+  const session = await openBenchPage(t, options, 'datatable', 600_000);
   const info = await t.waitFor('the benchmark page', () =>
     session.execute('return window.__bench__ ? { rowCount: window.__bench__.rowCount, userAgent: window.__bench__.userAgent } : null;'));
   t.note('measuring the windowed DataTable');
@@ -164,10 +132,4 @@ try {
   await pageCall(session, 'mount', ['empty']);
   const empty = { scroll: await pageCall(session, 'frameScroll', [wheelStepPx, frames, callBudgetMs]) };
   console.log(`\n${report(info, windowed, plain, empty)}`);
-} catch (error) {
-  failed = true;
-  console.error(`bench: ${error.stack ?? error}`);
-} finally {
-  await t.tearDown();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -6,31 +6,11 @@
 //
 //   node bench/messages/bench.mjs --build-dir DIR
 
-import os from 'node:os';
-import path from 'node:path';
-
-import { ScenarioContext } from '../../tests/e2e/harness.mjs';
+import { machineLine, median, ms, openBenchPage, parseArguments, runBench } from '../ui_rounds.mjs';
 
 const decodeRounds = 15;
 const filterRounds = 9;
 
-function parseArguments(argv) {
-  let buildDir = process.env.VELMORA_BUILD_DIR || 'build';
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--build-dir' && i + 1 < argv.length)
-      buildDir = argv[++i];
-    else
-      throw new Error(`unknown argument ${argv[i]} (usage: bench.mjs --build-dir DIR)`);
-  }
-  return { buildDir: path.resolve(buildDir) };
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
 const ratio = (value) => value.toFixed(2);
 
 function pageCall(session, call, args) {
@@ -48,7 +28,7 @@ function report(info, decoded, filtered) {
   const aloneMs = median(filtered.aloneMs.slice(1));
   const lines = [];
   lines.push(`Message tools benchmark: ${info.recordCount} records of JSON up to ${info.payloadBytes.toLocaleString('en-US')} bytes in the app's web view (${info.userAgent})`);
-  lines.push(`machine: ${os.cpus()[0]?.model ?? 'unknown CPU'}, ${os.availableParallelism()} logical processors, load ${os.loadavg().map((l) => l.toFixed(1)).join(' / ')}`);
+  lines.push(machineLine());
   lines.push('');
   lines.push(`decodeMessage of all records, median of ${decoded.decodeMs.length - 1} rounds: ${ms(decodeMs)}; JSON.parse of the payloads: ${ms(decodeParseMs)}`);
   lines.push(`  ratio decodeMessage / JSON.parse: ${ratio(decodeMs / decodeParseMs)} (goal: 2 or less)`);
@@ -61,22 +41,9 @@ function report(info, decoded, filtered) {
   return lines.join('\n');
 }
 
-const options = parseArguments(process.argv.slice(2));
-const t = new ScenarioContext({
-  name: 'messages-bench',
-  buildDir: options.buildDir,
-  artifacts: path.join(options.buildDir, 'bench/messages-artifacts'),
-});
-process.once('SIGINT', () => t.tearDown().then(() => process.exit(130)));
-process.once('SIGTERM', () => t.tearDown().then(() => process.exit(143)));
-let failed = false;
-try {
-  await t.setUp();
-  const app = await t.launch({ binary: path.join(options.buildDir, 'bench/velmora-bench-messages'), automation: true });
-  const session = await t.attach(app);
-  await t.waitVisible(app);
-  await t.waitPageVisible(session);
-  await session.setTimeouts({ script: 600_000 });
+const options = parseArguments(process.argv.slice(2), { rounds: null });
+await runBench('messages-bench', options, async (t) => {
+  const session = await openBenchPage(t, options, 'messages', 600_000);
   const info = await t.waitFor('the benchmark page', () => session.execute(`
     const bench = window.__messagesBench__;
     return bench ? { recordCount: bench.recordCount, payloadBytes: bench.payloadBytes, filter: bench.filter, regexAlone: bench.regexAlone, userAgent: bench.userAgent } : null;`));
@@ -89,10 +56,4 @@ try {
   if (filtered.error)
     throw new Error(filtered.error);
   console.log(`\n${report(info, decoded, filtered)}`);
-} catch (error) {
-  failed = true;
-  console.error(`bench: ${error.stack ?? error}`);
-} finally {
-  await t.tearDown();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -6,52 +6,18 @@
 //
 //   node bench/topology/bench.mjs --build-dir DIR
 
-import os from 'node:os';
-import path from 'node:path';
-
-import { ScenarioContext } from '../../tests/e2e/harness.mjs';
+import { machineLine, median, ms, openBenchPage, parseArguments, runBench } from '../ui_rounds.mjs';
 
 const rounds = 15;
-
-function parseArguments(argv) {
-  let buildDir = process.env.VELMORA_BUILD_DIR || 'build';
-  for (let i = 0; i < argv.length; ++i) {
-    if (argv[i] === '--build-dir' && i + 1 < argv.length)
-      buildDir = argv[++i];
-    else
-      throw new Error(`unknown argument ${argv[i]} (usage: bench.mjs --build-dir DIR)`);
-  }
-  return { buildDir: path.resolve(buildDir) };
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
 
 function mount(session, kind) {
   return session.executeAsync(
     'const [kind, done] = arguments; window.__topologyBench__.mount(kind).then(done, (e) => done({ error: String(e) }));', [kind]);
 }
 
-const options = parseArguments(process.argv.slice(2));
-const t = new ScenarioContext({
-  name: 'topology-bench',
-  buildDir: options.buildDir,
-  artifacts: path.join(options.buildDir, 'bench/topology-artifacts'),
-});
-process.once('SIGINT', () => t.tearDown().then(() => process.exit(130)));
-process.once('SIGTERM', () => t.tearDown().then(() => process.exit(143)));
-let failed = false;
-try {
-  await t.setUp();
-  const app = await t.launch({ binary: path.join(options.buildDir, 'bench/velmora-bench-topology'), automation: true });
-  const session = await t.attach(app);
-  await t.waitVisible(app);
-  await t.waitPageVisible(session);
-  await session.setTimeouts({ script: 300_000 });
+const options = parseArguments(process.argv.slice(2), { rounds: null });
+await runBench('topology-bench', options, async (t) => {
+  const session = await openBenchPage(t, options, 'topology', 300_000);
   const info = await t.waitFor('the benchmark page', () => session.execute(
     'const b = window.__topologyBench__; return b ? { nodes: b.nodes, edges: b.edges, bindings: b.bindings, userAgent: b.userAgent } : null;'));
   const results = { view: [], plain: [] };
@@ -73,7 +39,7 @@ try {
   const plain = median(results.plain.map((r) => r.frameMs));
   const lines = [
     `Topology benchmark: ${info.nodes} nodes and ${info.edges} edges from ${info.bindings} bindings, in the app's web view (${info.userAgent})`,
-    `machine: ${os.cpus()[0]?.model ?? 'unknown CPU'}, ${os.availableParallelism()} logical processors, load ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}`,
+    machineLine(),
     `${rounds} alternating rounds after a warm-up, median to the painted frame (layout, render and commit within):`,
     `  view code (layout + drawing)  ${ms(view).padStart(10)}   (${ms(median(results.view.map((r) => r.renderMs)))} layout, render and commit; ${results.view[0].nodes} nodes, ${results.view[0].edges} edges drawn)`,
     `  plain SVG, no layout          ${ms(plain).padStart(10)}   (${ms(median(results.plain.map((r) => r.renderMs)))} render and commit; ${results.plain[0].nodes} boxes, ${results.plain[0].edges} lines drawn)`,
@@ -81,10 +47,4 @@ try {
     `  the layout alone: ${ms(layoutMs)} (median of 9)`,
   ];
   console.log(`\n${lines.join('\n')}`);
-} catch (error) {
-  failed = true;
-  console.error(`bench: ${error.stack ?? error}`);
-} finally {
-  await t.tearDown();
-}
-process.exit(failed ? 1 : 0);
+});
