@@ -210,11 +210,18 @@ export function treeRows(session) {
 }
 
 /** Waits until the tree has rows for which `predicate` holds, and answers them. */
-export function waitTree(t, session, what, predicate, options) {
-  return t.waitFor(what, async () => {
-    const rows = await treeRows(session);
-    return rows && predicate(rows) ? rows : null;
-  }, { timeoutMs: 45_000, ...options });
+export async function waitTree(t, session, what, predicate, options) {
+  let last = null;
+  try {
+    return await t.waitFor(what, async () => {
+      last = await treeRows(session);
+      return last && predicate(last) ? last : null;
+    }, { timeoutMs: 45_000, ...options });
+  } catch (error) {
+    const search = await session.execute('return document.querySelector("[data-slot=explorer] input[type=search]")?.value ?? null;').catch(() => null);
+    const shown = last?.map((row) => `${'  '.repeat(Math.max(0, row.level - 1))}${row.label}${row.right ? ` (${row.right})` : ''}`);
+    throw new Error(`${error.message}; the search box held ${JSON.stringify(search)} and the tree showed:\n${shown?.join('\n') ?? 'nothing'}`);
+  }
 }
 
 // Clicks, double-clicks or presses a key on the first tree row whose label is exactly `label`
