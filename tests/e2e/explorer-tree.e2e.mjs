@@ -102,7 +102,13 @@ export default {
     await t.waitFor('the menu to close', async () => (await openMenuEntries(session)) === null);
 
     // The search box turns the tree into results; brackets and the like are searched for as they stand.
-    await session.execute('document.querySelector("[data-slot=explorer] input[type=search]").focus();');
+    // The menu just closed hands the focus back to its row as it leaves: type once the box has kept it.
+    await t.waitFor('the search box focused', () => session.execute(`
+      const box = document.querySelector("[data-slot=explorer] input[type=search]");
+      if (document.activeElement === box)
+        return true;
+      box.focus();
+      return false;`));
     await keys('type', '--delay', '25', 'q-0000');
     rows = await waitTree(t, session, 'the search results', (rows) => rows.filter((row) => row.label?.startsWith('q-0000')).length === 18);
     assert.deepEqual(rows.filter((row) => row.level <= 2).map((row) => row.label), ['Staging', writable, 'Development', readOnly]);

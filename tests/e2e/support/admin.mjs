@@ -87,8 +87,12 @@ export const focusScript = `
   const field = scope.querySelector('[aria-label="' + CSS.escape(name) + '"]') ?? (byLabel ? document.getElementById(byLabel.htmlFor) : null);
   if (!field || field.disabled)
     return false;
+  // Done only once the field has kept the focus since the last look: a menu or dialog that just closed or
+  // opened may still hand the focus elsewhere, and keys typed then would go there.
+  if (document.activeElement === field)
+    return true;
   field.focus();
-  return document.activeElement === field;`;
+  return false;`;
 
 // The rows of a table by its accessible name: each row's cell texts.
 export const tableScript = `

@@ -196,14 +196,17 @@ export function pageDriver(t, session, windowId) {
         const focused = await session.execute(`
           const field = document.querySelector(arguments[0]);
           if (!field) return null;
-          field.focus();
+          // Typed into only once the field has kept the focus since the last look: a menu or dialog that
+          // just closed or opened may still hand the focus elsewhere.
           if (document.activeElement === field) return true;
+          field.focus();
+          if (document.activeElement === field) return false;
           const box = field.getBoundingClientRect();
           return [Math.round(box.x + Math.min(box.width / 2, 12)), Math.round(box.y + box.height / 2)];`, [selector]);
         // A field the page can't focus from a script is clicked, as the user would.
         if (Array.isArray(focused))
           await t.xdotool('mousemove', '--window', windowId, String(focused[0]), String(focused[1]), 'click', '1');
-        return focused === true || session.execute('return document.activeElement === document.querySelector(arguments[0]);', [selector]);
+        return focused === true;
       });
       await keys('key', '--clearmodifiers', 'ctrl+a', 'BackSpace');
       if (text !== '')

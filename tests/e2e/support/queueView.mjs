@@ -160,8 +160,13 @@ export function waitConfirm(t, session, what, predicate = () => true) {
 export async function typeGuard(t, session, keys, text, confirmLabel) {
   await t.waitFor('the typed confirmation field focused', () => session.execute(`
     const field = document.getElementById('confirm-typed');
-    field?.focus();
-    return field !== null && document.activeElement === field;`));
+    if (field === null)
+      return false;
+    // Held since the last look: the dialog's own focus handling may still move it as the dialog opens.
+    if (document.activeElement === field)
+      return true;
+    field.focus();
+    return false;`));
   await keys('type', '--delay', '15', text);
   return waitConfirm(t, session, `"${confirmLabel}" enabled after typing ${text}`, (seen) => seen.field === text && seen.buttons[confirmLabel] === true);
 }
