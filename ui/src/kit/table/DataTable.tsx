@@ -1,11 +1,12 @@
 // The one table every list of broker objects is shown in. Windowing, selection and keys are our own:
 // the rules for them (overscan, row heights, anchors, page size) are exact, and a table library's
 // would differ from them in small ways everywhere.
-import { useEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { cn } from "../cn";
 import { ContextMenu, type MenuEntry } from "../menus";
 import { columnTracks, minimumTableWidth, rowMinWidth, type Column, type RowTone, type SortState } from "./columns";
 import { columnTracksProperty, rowMinWidthProperty } from "./rowLayout";
+import { noRowSlots, placeRows } from "./rowSlots";
 import { choose, currentIndex, navigationTarget, type ChooseModifiers } from "./selection";
 import { TableHeader, headerHeight } from "./TableHeader";
 import { TableRow, type RowHandlers } from "./TableRow";
@@ -166,6 +167,17 @@ export function DataTable<Row>({
     if (!selected.has(reveal)) chooser.chooseKey(reveal, {});
   }, [reveal, rows.length, chooser]);
 
+  // A long table keys its rows by the element that shows them (see rowSlots), so a jump reuses them.
+  const placed = useRef(noRowSlots);
+  const windowKeys = useMemo(() => shownKeys.slice(virtual.start, virtual.end), [shownKeys, virtual.start, virtual.end]);
+  const slots = useMemo(
+    () => (virtual.enabled ? placeRows(placed.current, windowKeys) : null),
+    [virtual.enabled, windowKeys],
+  );
+  useLayoutEffect(() => {
+    placed.current = slots ?? noRowSlots;
+  }, [slots]);
+
   const tableStyle = useMemo(
     () => ({
       minWidth: minimumTableWidth(columns, rowNumbers),
@@ -202,7 +214,7 @@ export function DataTable<Row>({
             const key = shownKeys[index];
             return (
               <TableRow
-                key={key}
+                key={slots ? slots.slots[offset] : key}
                 row={row}
                 rowKey={key}
                 index={index}

@@ -1,7 +1,8 @@
-import { memo, type MouseEvent, type ReactElement } from "react";
+import { Fragment, isValidElement, memo, type MouseEvent, type ReactElement, type ReactNode } from "react";
 import { cn } from "../cn";
 import type { Column, RowTone } from "./columns";
 import { rowLayout } from "./rowLayout";
+import "./table.css";
 
 /** What a row reports back, by its position in the shown order; one object for the table's lifetime. */
 export interface RowHandlers {
@@ -28,16 +29,17 @@ const toneText: Record<Exclude<RowTone, null>, string> = {
   danger: "text-danger",
 };
 
-/**
- * Body cells: 24 px of content, centred as in a table cell, and a 1 px soft border; one line cut with an
- * ellipsis. Clipped rather than hidden: a hidden overflow makes every cell a scroll container of its
- * own, which the engine then sets up for each cell a scroll brings in.
- */
-export const bodyCell =
-  "box-content h-6 content-center overflow-clip text-ellipsis whitespace-nowrap border-b border-line-soft px-2.5 py-0";
+const cellClass = (column: { align?: "right"; mono?: boolean }): string =>
+  cn("data-table-cell", column.align === "right" && "data-table-cell-right", column.mono === false && "data-table-cell-sans");
 
-/** The number cell; it sticks to the left only while the table is scrolled sideways (see useScrolledSideways). */
-const numberCell = "left-0 in-data-scrolled-sideways:sticky bg-inherit px-1 text-right text-fg-3";
+/**
+ * A long table hands its row elements over to other rows when it jumps (see rowSlots), so one element
+ * can show several rows in turn. Text simply changes; anything else a cell renders is keyed by its row,
+ * so a component never carries its state over to another row.
+ */
+function cellContent(content: ReactNode, rowKey: string): ReactNode {
+  return isValidElement(content) || Array.isArray(content) ? <Fragment key={rowKey}>{content}</Fragment> : content;
+}
 
 function TableRowView<Row>({ row, rowKey, index, columns, selected, tone, rowNumbers, handlers }: TableRowProps<Row>) {
   return (
@@ -53,18 +55,13 @@ function TableRowView<Row>({ row, rowKey, index, columns, selected, tone, rowNum
       onContextMenu={() => handlers.menu(index)}
     >
       {rowNumbers ? (
-        // The sticky number cell takes the row's background, so cells scrolled under it stay hidden.
-        <td role="gridcell" className={cn(bodyCell, numberCell)}>
+        <td role="gridcell" className="data-table-cell data-table-cell-number">
           {index + 1}
         </td>
       ) : null}
       {columns.map((column) => (
-        <td
-          key={column.id}
-          role="gridcell"
-          className={cn(bodyCell, column.align === "right" && "text-right tabular-nums", column.mono === false && "font-sans text-base")}
-        >
-          {column.cell(row, index)}
+        <td key={column.id} role="gridcell" className={cellClass(column)}>
+          {cellContent(column.cell(row, index), rowKey)}
         </td>
       ))}
     </tr>

@@ -1,5 +1,6 @@
 import { act, fireEvent, render } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Column } from "./columns";
 import { DataTable } from "./DataTable";
@@ -141,5 +142,47 @@ describe("useVirtualRows", () => {
     expect(scroller().scrollTop).toBe(5 * 25);
     rerender(<DataTable rows={items(50)} columns={columns} rowKey={rowKey} reveal="r6" onSelectionChange={() => {}} />);
     expect(scroller().scrollTop).toBe(5 * 25);
+  });
+});
+
+describe("windowed row elements", () => {
+  const rowElements = () => new Map([...document.querySelectorAll<HTMLElement>("tbody tr[data-index]")].map((row) => [row.dataset.key, row]));
+  const shownText = () => [...document.querySelectorAll<HTMLElement>("tbody tr[data-index]")].map((row) => row.textContent);
+
+  it("hands the elements over in order on a jump, and keeps a staying row's element on a small scroll", () => {
+    containerHeight(600);
+    renderTable(20_000);
+    resize();
+    scrollTo(100_000);
+    const before = [...rowElements().values()];
+    scrollTo(300_000);
+    const jumped = [...rowElements().values()];
+    expect(jumped).toHaveLength(before.length);
+    jumped.forEach((row, position) => expect(row).toBe(before[position]));
+    // Each element shows its new row: the number, the cell and the keys say the same.
+    const first = 300_000 / 25 - 12;
+    expect(renderedIndexes()).toEqual(Array.from({ length: jumped.length }, (_, i) => first + i));
+    expect(shownText()[0]).toBe(`${first + 1}r${first}`);
+    expect(jumped[0].dataset.key).toBe(`r${first}`);
+    expect(jumped[0].getAttribute("aria-rowindex")).toBe(String(first + 2));
+
+    const staying = rowElements().get("r12000");
+    scrollTo(300_000 + 5 * 25);
+    expect(rowElements().get("r12000")).toBe(staying);
+    expect(renderedIndexes()[0]).toBe(first + 5);
+  });
+
+  it("keeps a cell component's state with its row, not with the element that showed it", () => {
+    // Remembers the row it was first rendered for, as a cell with state of its own would.
+    function FirstSeen({ id }: { id: string }) {
+      const [first] = useState(id);
+      return <span data-testid="first-seen">{first}</span>;
+    }
+    containerHeight(600);
+    render(<DataTable rows={items(20_000)} columns={[{ id: "seen", header: "Seen", cell: (row) => <FirstSeen id={row.id} /> }]} rowKey={rowKey} />);
+    resize();
+    scrollTo(300_000);
+    const shown = [...document.querySelectorAll<HTMLElement>("tbody tr[data-index]")];
+    for (const row of shown) expect(row.querySelector('[data-testid="first-seen"]')!.textContent).toBe(row.dataset.key);
   });
 });
