@@ -13,6 +13,14 @@ const sinceScript = `
   const label = facts && [...facts.querySelectorAll('dt')].find((element) => element.textContent.trim() === 'since');
   return label?.nextElementSibling?.textContent.trim() ?? null;`;
 
+/** The broker's shovel timestamp, local time with an unpadded hour: "2026-12-18 0:59:35". */
+function brokerTime(text) {
+  const match = /^(\d{4}-\d{2}-\d{2}) (\d{1,2}):(\d{2}):(\d{2})$/.exec(text);
+  assert.ok(match, `a since the scenario can read: ${text}`);
+  const [, day, hour, minute, second] = match;
+  return new Date(`${day}T${hour.padStart(2, '0')}:${minute}:${second}`).getTime();
+}
+
 export default {
   title: 'a shovel made in the form moves 50 messages, restarts with a new since, is deleted after its typed name, and a refused URI never shows its password',
   timeoutMs: 240_000,
@@ -66,7 +74,8 @@ export default {
     });
     await t.screenshot(session, 'shovels');
     // The broker's timestamps are whole seconds: a restart within the same second would not show.
-    await t.waitFor('a second past that since', () => Date.now() >= new Date(before.replace(' ', 'T')).getTime() + 1000, { timeoutMs: 5_000 });
+    const startedAt = brokerTime(before);
+    await t.waitFor('a second past that since', () => Date.now() >= startedAt + 1000, { timeoutMs: 5_000 });
     await page.click('Restart', '[aria-label=Shovel] header');
     await t.waitFor('a new since', async () => {
       const since = await session.execute(sinceScript);
