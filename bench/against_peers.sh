@@ -7,38 +7,14 @@
 #
 # The build folder defaults to $VELMORA_BUILD_DIR or build/; it is configured when it isn't yet.
 set -euo pipefail
+source "$(dirname "$0")/bench_setup.sh"
 
-repository=$(cd "$(dirname "$0")/.." && pwd)
-build=${VELMORA_BUILD_DIR:-$repository/build}
-usage() {
-  echo "usage: $0 TARGET [--build-dir DIR] [-- BENCH OPTIONS]" >&2
-  exit 2
-}
-(($# >= 1)) || usage
+usage="$0 TARGET [--build-dir DIR] [-- BENCH OPTIONS]"
+(($# >= 1)) || bench_usage "$usage"
 target=$1
 shift
-while (($#)); do
-  case "$1" in
-    --build-dir)
-      (($# >= 2)) || usage
-      build=$2
-      shift 2
-      ;;
-    --) shift; break ;;
-    *) usage ;;
-  esac
-done
+bench_arguments "$usage" 1 "$@"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repository" -B "$build" -G Ninja
-fi
-ninja -C "$build" "$target"
-
-env_file=${VELMORA_TEST_PEERS:-}
-if [ -z "$env_file" ]; then
-  peers=$(mktemp -d /tmp/velmora-bench-peers.XXXXXX)
-  trap '"$repository/scripts/test-peers.sh" stop "$peers"; rm -rf "$peers"' EXIT
-  "$repository/scripts/test-peers.sh" start "$peers"
-  env_file=$peers/peers.env
-fi
-"$build/bench/$target" "$env_file" "$@"
+bench_build "$target"
+bench_peers
+"$build/bench/$target" "$VELMORA_TEST_PEERS" "${bench_options[@]}"

@@ -8,37 +8,14 @@
 #
 # The build folder defaults to $VELMORA_BUILD_DIR or build/; it is configured when it isn't yet.
 set -euo pipefail
+source "$(dirname "$0")/bench_setup.sh"
 
-repository=$(cd "$(dirname "$0")/.." && pwd)
-build=${VELMORA_BUILD_DIR:-$repository/build}
-usage() {
-  echo "usage: $0 NAME [--build-dir DIR] [-- BENCH OPTIONS]" >&2
-  exit 2
-}
-(($# >= 1)) || usage
+usage="$0 NAME [--build-dir DIR] [-- BENCH OPTIONS]"
+(($# >= 1)) || bench_usage "$usage"
 name=$1
 shift
-while (($#)); do
-  case "$1" in
-    --build-dir)
-      (($# >= 2)) || usage
-      build=$2
-      shift 2
-      ;;
-    --) shift; break ;;
-    *) usage ;;
-  esac
-done
+bench_arguments "$usage" 1 "$@"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repository" -B "$build" -G Ninja
-fi
-ninja -C "$build" velmora
-
-if [ -z "${VELMORA_TEST_PEERS:-}" ]; then
-  peers=$(mktemp -d /tmp/velmora-bench-peers.XXXXXX)
-  trap '"$repository/scripts/test-peers.sh" stop "$peers"; rm -rf "$peers"' EXIT
-  "$repository/scripts/test-peers.sh" start "$peers"
-  export VELMORA_TEST_PEERS=$peers/peers.env
-fi
-"$repository/scripts/desktop-session.sh" -- node "$repository/bench/$name/bench.mjs" --build-dir "$build" "$@"
+bench_build velmora
+bench_peers
+"$repository/scripts/desktop-session.sh" -- node "$repository/bench/$name/bench.mjs" --build-dir "$build" "${bench_options[@]}"
