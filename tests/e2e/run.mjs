@@ -17,6 +17,12 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ScenarioContext, binaries } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
+
+// The web view paints on the GPU from worker threads by default. On software GL (Mesa's llvmpipe, all a
+// headless test machine has) one of those threads now and then crashes inside the GL driver, taking the
+// page and the scenario's WebDriver session with it ("invalid session id"). Without them the engine
+// paints the same page on its other threads.
+process.env.WEBKIT_SKIA_GPU_PAINTING_THREADS ??= '0';
 const repository = path.resolve(here, '../..');
 const defaultTimeoutMs = 90_000;
 
