@@ -222,6 +222,7 @@ describe("DefinitionsSection: copy", () => {
       ...vhostNames,
       "s-c1 GET definitions/billing": topology,
       "s-c2 GET vhosts?columns=name": [{ name: "/" }],
+      "s-c2 GET vhosts/billing": { name: "billing", cluster_state: { "rabbit@prod": "running" } },
     });
     connect();
     const user = await show();
@@ -244,6 +245,26 @@ describe("DefinitionsSection: copy", () => {
       ["s-c2", "PUT", "vhosts/billing", {}],
       ["s-c2", "POST", "definitions/billing", topology],
     ]);
+  });
+
+  it("posts into a vhost it created only once the broker says it runs there", async () => {
+    let reads = 0;
+    const fake = bridge({
+      ...vhostNames,
+      "s-c1 GET definitions/billing": topology,
+      "s-c2 GET vhosts?columns=name": [{ name: "/" }],
+      "s-c2 GET vhosts/billing": () => ({ name: "billing", cluster_state: { "rabbit@prod": ++reads < 3 ? "stopped" : "running" } }),
+    });
+    connect([billing, { ...prod, typedConfirmation: false }], ["c1", "c2"]);
+    const user = await show();
+    await choose(user, "Vhost", "billing");
+    await user.click(screen.getByRole("button", { name: "Copy exchanges, queues, bindings and policies" }));
+    await user.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "Copy topology" }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Topology copied", { description: "billing → Prod EU" }));
+    const order = fake.calls
+      .filter(([command, args]) => command === "mgmt" && args.sessionId === "s-c2" && args.path !== "vhosts?columns=name")
+      .map(([, args]) => `${String(args.methodName)} ${String(args.path)}`);
+    expect(order).toEqual(["PUT vhosts/billing", "GET vhosts/billing", "GET vhosts/billing", "GET vhosts/billing", "POST definitions/billing"]);
   });
 
   it("creates nothing when declined, and reports a failure", async () => {

@@ -11,6 +11,7 @@ import { open, save } from "../../platform/dialog";
 import { confirmDestructive } from "../../shell/dialogs/safety";
 import { adminErrorText } from "../shared/runAdminChange";
 import { copyCounts, copyQuestion, exportFileName, importMessage, readDefinitionsText, type KindCount } from "./definitionsSummary";
+import { untilVhostRuns } from "./vhostStart";
 
 const jsonFilter = [{ name: "JSON", extensions: ["json"] }];
 
@@ -76,7 +77,7 @@ export interface CopyTarget {
 
 /**
  * Fetches the vhost's document, asks under the target's own confirmation, then creates the vhost on
- * the target when missing and posts the whole document there. `busy` is told when work runs, so the
+ * the target when missing, waits for it to run there, and posts the whole document. `busy` is told when work runs, so the
  * question waits outside it.
  */
 export async function copyTopology(
@@ -94,7 +95,10 @@ export async function copyTopology(
     busy(true);
     const api = brokerApi(target.id);
     const names = await api.get<{ name: string }[]>(withQuery(apiPaths.vhosts, { columns: "name" }));
-    if (!(Array.isArray(names) && names.some((entry) => entry.name === vhost))) await api.put(apiPaths.vhost(vhost), {});
+    if (!(Array.isArray(names) && names.some((entry) => entry.name === vhost))) {
+      await api.put(apiPaths.vhost(vhost), {});
+      await untilVhostRuns(vhost, () => api.get<unknown>(apiPaths.vhost(vhost)));
+    }
     await api.post(apiPaths.definitions(vhost), document);
     invalidateLive(`${target.id}:`);
     toast.success("Topology copied", { description: `${vhost} → ${target.name}` });
