@@ -163,6 +163,9 @@ export default {
     // The publish dialog without a vhost: the form shows once one is chosen, and publishes into it.
     await openDialog(session, 'publish', { connectionId: withAmqp, data: { routingKey: 'pub.q', payload: '{"from":"the dialog"}' } });
     await page.waitText('the publish dialog', '[role=dialog]', (text) => text.includes('Choose a virtual host to publish into.'));
+    // The choices come from the broker: typing picks among those already listed.
+    await t.waitFor('the vhost among the choices', () => session.execute(
+      'return [...document.querySelectorAll(\'[role=dialog] select[aria-label="Virtual host"] option\')].some((option) => option.value === arguments[0]);', [vhost]));
     await page.focus('Virtual host', '[role=dialog]');
     await page.keys('type', '--delay', '15', vhost);
     await page.waitText('the publish form', '[role=dialog]', (text) => text.includes('Payload'));
