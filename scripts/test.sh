@@ -80,8 +80,12 @@ if [ "$fuzz_status" -ne 0 ]; then
 fi
 if [ "$e2e_status" -ne 0 ]; then
   echo "end-to-end scenarios failed; see test-artifacts/e2e/" >&2
+  # The runner's summary names each failed scenario and its first reason line; repeated here, as a log
+  # read from its end may not reach it.
+  grep -A1 '^  FAIL  ' test-artifacts/e2e.out >&2 || tail -n 5 test-artifacts/e2e.out >&2
 fi
 if [ "$ui_status" -ne 0 ]; then
   echo "interface tests failed" >&2
+  grep '^ FAIL ' test-artifacts/ui-test.out | sort -u | head -n 40 >&2 || tail -n 20 test-artifacts/ui-test.out >&2
 fi
 [ "$peers_status" -eq 0 ] && [ "$ctest_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$e2e_status" -eq 0 ] && [ "$ui_status" -eq 0 ]
