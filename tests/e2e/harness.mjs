@@ -83,6 +83,7 @@ export class ScenarioContext {
     this.started = Date.now();
     this.cleanups = [];
     this.counter = 0;
+    this.sessions = [];
   }
 
   /** Makes the scenario's own HOME and XDG folders; the app and the driver see only these. */
@@ -204,6 +205,7 @@ export class ScenarioContext {
     const driver = await this.driver({ target: app.inspector });
     const session = await this.within(timeoutMs, 'WebDriver session on the app', driver.newSession({ timeoutMs }));
     this.defer(() => session.delete().catch(() => {}));
+    this.sessions.push(session);
     await session.setTimeouts({ script: 30_000 });
     this.note(`WebDriver session ${session.id}`);
     return session;
@@ -236,6 +238,7 @@ export class ScenarioContext {
     if (pid)
       this.defer(() => stopProcess(pid));
     this.defer(() => session.delete().catch(() => {}));
+    this.sessions.push(session);
     await session.setTimeouts({ script: 30_000 });
     this.note(`WebDriver session ${session.id} (app pid ${pid})`);
     return { session, app: { pid, running: () => pid !== undefined && processExists(pid) } };
@@ -388,6 +391,23 @@ export class ScenarioContext {
     await writeFile(file, await session.screenshot());
     this.note(`screenshot ${path.relative(process.cwd(), file)}`);
     return file;
+  }
+
+  /**
+   * Keeps what each of the scenario's pages showed when it failed, toasts and dialogs included,
+   * before anything is closed. A page that no longer answers is noted and skipped.
+   */
+  async screenshotsAtFailure() {
+    for (const [index, session] of this.sessions.entries()) {
+      try {
+        const shot = await this.within(10_000, 'the page\'s screenshot', session.screenshot());
+        const file = path.join(this.artifacts, `at-failure-${index + 1}.png`);
+        await writeFile(file, shot);
+        this.note(`screenshot ${path.relative(process.cwd(), file)}`);
+      } catch (error) {
+        this.note(`no screenshot of page ${index + 1} at the failure: ${error.message}`);
+      }
+    }
   }
 
   /**

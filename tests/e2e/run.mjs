@@ -106,6 +106,7 @@ async function runWorker(options) {
   } catch (error) {
     failed = true;
     console.log(`FAILED: ${error.stack ?? error}`);
+    await t.screenshotsAtFailure();
   } finally {
     await t.tearDown();
   }
