@@ -58,20 +58,29 @@ e2e_pid=$!
 ui_pid=$!
 
 ctest_status=0
-ctest --test-dir build -j "${VELMORA_JOBS:-$(nproc)}" --output-on-failure --timeout 600 \
+ctest --test-dir build -j "${VELMORA_JOBS:-$(nproc)}" --output-on-failure --timeout 600 -LE '^bulk$' \
   >test-artifacts/ctest.out 2>&1 || ctest_status=$?
+
+e2e_status=0
+wait "$e2e_pid" || e2e_status=$?
+# The native tests that move tens of thousands of messages keep the broker from answering anyone else
+# for seconds on a small machine, longer than the window's own requests wait: they run on their own.
+ctest --test-dir build --output-on-failure --timeout 600 -L '^bulk$' \
+  >test-artifacts/ctest-bulk.out 2>&1 || ctest_status=$?
 
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
-e2e_status=0
-wait "$e2e_pid" || e2e_status=$?
 ui_status=0
 wait "$ui_pid" || ui_status=$?
 cat test-artifacts/fuzz.out
 cat test-artifacts/e2e.out
 cat test-artifacts/ui-test.out
-# The test runner's own summary goes last.
-cat test-artifacts/ctest.out
+# The test runner's own summaries go last.
+cat test-artifacts/ctest.out test-artifacts/ctest-bulk.out
+if [ "$ctest_status" -ne 0 ]; then
+  echo "native tests failed:" >&2
+  sed -n '/The following tests FAILED/,$p' test-artifacts/ctest.out test-artifacts/ctest-bulk.out | grep -E '^[[:space:]]+[0-9]+ - ' >&2 || true
+fi
 if [ "$peers_status" -ne 0 ]; then
   echo "the test peers did not start; see test-artifacts/test-peers.out and test-artifacts/broker/" >&2
 fi
