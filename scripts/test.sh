@@ -91,7 +91,7 @@ if [ "$e2e_status" -ne 0 ]; then
   echo "end-to-end scenarios failed; see test-artifacts/e2e/" >&2
   # The runner's summary names each failed scenario and its first reason line; repeated here, as a log
   # read from its end may not reach it.
-  grep -A1 '^  FAIL  ' test-artifacts/e2e.out >&2 || tail -n 5 test-artifacts/e2e.out >&2
+  grep -A1 '^  FAIL  ' test-artifacts/e2e.out | cut -c1-400 >&2 || tail -n 5 test-artifacts/e2e.out >&2
 fi
 if [ "$ui_status" -ne 0 ]; then
   echo "interface tests failed" >&2
