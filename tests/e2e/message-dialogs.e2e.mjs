@@ -20,6 +20,8 @@ const longMove = 40_000;
 export default {
   title: 'messages move over AMQP or a one-off shovel, replay to their dead-letter origin, stop when cancelled, and publish into a chosen vhost',
   timeoutMs: 420_000,
+  // Moving 40,000 messages keeps the shared broker too busy to answer other scenarios in time.
+  alone: true,
   async run(t) {
     const peer = requireBroker(t);
     if (!peer)

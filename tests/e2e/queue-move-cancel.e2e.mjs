@@ -33,6 +33,8 @@ async function drainIds(management, vhost, queue, count) {
 export default {
   title: 'a long move from the queue header shows its progress, stops on Cancel transfer as "cancelled", and loses or doubles no message',
   timeoutMs: 300_000,
+  // Moving 40,000 messages keeps the shared broker too busy to answer other scenarios in time.
+  alone: true,
   async run(t) {
     const peer = requireBroker(t);
     if (!peer)

@@ -1,7 +1,8 @@
 // Runs the end-to-end scenarios (tests/e2e/*.e2e.mjs) against the real app, inside the desktop
 // session it is started in (scripts/desktop-session.sh). Each scenario runs in a process of its own,
-// with its own folders, app and driver, under a deadline; several run side by side. Screenshots, logs
-// and output go to test-artifacts/e2e/<scenario>/.
+// with its own folders, app and driver, under a deadline; several run side by side, except those whose
+// export says `alone: true`, which run one at a time after the rest. Screenshots, logs and output go to
+// test-artifacts/e2e/<scenario>/.
 //
 //   node tests/e2e/run.mjs [--build-dir DIR] [--jobs N] [SCENARIO...]
 //
@@ -163,23 +164,24 @@ async function runAll(options) {
   console.log(`e2e: ${scenarios.length} scenarios, ${options.jobs} at a time, binaries from ${options.buildDir}`);
 
   const results = [];
-  const queue = [...scenarios];
+  const shared = [];
+  const alone = [];
+  for (const scenario of scenarios) {
+    try {
+      const loaded = await loadScenario(scenario.file);
+      const entry = { scenario, title: loaded.title ?? scenario.name, timeoutMs: loaded.timeoutMs ?? defaultTimeoutMs };
+      (loaded.alone ? alone : shared).push(entry);
+    } catch (error) {
+      results.push({ scenario, title: scenario.name, passed: false, seconds: 0, reason: error.message });
+    }
+  }
   const started = Date.now();
-  async function lane() {
-    for (let scenario = queue.shift(); scenario; scenario = queue.shift()) {
+  async function lane(queue) {
+    for (let entry = queue.shift(); entry; entry = queue.shift()) {
+      const { scenario, title, timeoutMs } = entry;
       const folder = path.join(options.artifacts, scenario.name);
       await rm(folder, { recursive: true, force: true });
       await mkdir(folder, { recursive: true });
-      let timeoutMs = defaultTimeoutMs;
-      let title = scenario.name;
-      try {
-        const loaded = await loadScenario(scenario.file);
-        timeoutMs = loaded.timeoutMs ?? defaultTimeoutMs;
-        title = loaded.title ?? title;
-      } catch (error) {
-        results.push({ scenario, title, passed: false, seconds: 0, reason: error.message });
-        continue;
-      }
       const outcome = await runChild(options, scenario, timeoutMs);
       await writeFile(path.join(folder, 'output.txt'), outcome.output);
       const passed = outcome.code === 0 && !outcome.timedOut;
@@ -190,7 +192,11 @@ async function runAll(options) {
       console.log(`e2e: ${passed ? 'pass' : 'FAIL'} ${scenario.name} (${outcome.seconds.toFixed(1)} s)`);
     }
   }
-  await Promise.all(Array.from({ length: Math.min(options.jobs, scenarios.length) }, lane));
+  const lanes = (queue, count) => Promise.all(Array.from({ length: Math.min(count, queue.length) }, () => lane(queue)));
+  await lanes(shared, options.jobs);
+  // Scenarios that say `alone` keep the shared broker busy enough to starve the others' requests; each
+  // runs by itself once the rest have ended.
+  await lanes(alone, 1);
 
   const failures = results.filter((result) => !result.passed);
   for (const failure of failures) {
