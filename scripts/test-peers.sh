@@ -272,6 +272,11 @@ launch_node() {
   # shellcheck disable=SC2016 # expanded by the inner shell
   setsid bash -c '
     echo $$ >"$1/node.pgid"
+    # The suites beside the node keep every core busy, and on two cores it got as little as 1% of the
+    # processor for tens of seconds, past the timeouts of the app it serves. Where the system allows it
+    # (as root), its session and processes get a larger share; elsewhere they run as before.
+    echo -10 >/proc/self/autogroup 2>/dev/null || true
+    renice -n -10 -p $$ >/dev/null 2>&1 || true
     . "$1/node.env"
     cd "$1"
     epmd -port "$ERL_EPMD_PORT" &
